@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "AdapterLibrary.h"
+#include "Clock.h"
+
+namespace ombrel {
+
+struct AdapterEntry {
+    std::uint32_t portId = 0;
+    unsigned deviceIndex = 0;
+};
+
+// Thin layer over the adapter library: lists usable adapters by port ID, opens one with the
+// unit's line settings, closes it cleanly, moves bytes and drives the CBUS pins. Stateless:
+// every call works on the handle it is given. Nothing above this layer calls the library,
+// except the purge the connect needs, which goes through Purge() here.
+class AdapterLayer {
+public:
+    static constexpr int kOpenListLimit = 20;
+    static constexpr unsigned kReadTimeoutMs = 1500;
+    // How long CloseAdapter waits for the transmit queue to drain before closing anyway.
+    // A few bytes at 2400 baud need a few ms each; a queue that is still not empty after
+    // this is stuck, and waiting longer would only hang the program.
+    static constexpr int kDrainLimitMs = 3000;
+    static constexpr int kDrainPollMs = 10;
+
+    AdapterLayer(AdapterLibrary& library, Clock& clock) : lib_(library), clock_(clock) {}
+
+    // Accepted adapters (FT232R, FT-X) in ascending device index, at most `limit`.
+    std::vector<AdapterEntry> ListAdapters(int limit);
+    FtStatus ReadPortId(FtHandle handle, std::uint32_t& portId);
+    // Open, configured handle, or 0 when the port ID is not among the first 20 accepted
+    // adapters or opening fails. `lastStatus` tells why the open failed.
+    FtHandle OpenAdapter(std::uint32_t portId, unsigned baud);
+    FtStatus CloseAdapter(FtHandle handle);
+    // 0 all written; -1 library error; -2 fewer than n written (takes precedence).
+    int WriteBytes(FtHandle handle, const std::uint8_t* bytes, int n);
+    // Bytes read (fewer than n after the read time-out) or -1 on a library error.
+    int ReadBytes(FtHandle handle, std::uint8_t* buffer, int n);
+    // Flag bit 4+k set: CBUS k takes the level of flag bit k; others keep their level.
+    int SetCbusPins(FtHandle handle, std::uint8_t directionMask, unsigned flags);
+    FtStatus Purge(FtHandle handle, unsigned mask);
+
+    // Why the last OpenAdapter returned 0 (DeviceNotFound when the port ID was not listed).
+    FtStatus lastOpenStatus() const { return lastOpenStatus_; }
+
+private:
+    AdapterLibrary& lib_;
+    Clock& clock_;
+    FtStatus lastOpenStatus_ = FtStatus::Ok;
+};
+
+}  // namespace ombrel

@@ -1,0 +1,229 @@
+#include "LibFtdiBackend.h"
+
+#include <ftdi.h>
+#include <libusb.h>
+
+#include "ChipType.h"
+#include "DeadlineRead.h"
+
+namespace ombrel {
+namespace {
+
+// A few ms instead of the chip's default 16 ms, so a short answer is not held back.
+constexpr unsigned char kLatencyMs = 2;
+// Line status bit "transmitter empty" in the second byte of the modem status.
+constexpr unsigned short kTransmitterEmpty = 0x4000;
+// libftdi's result when libusb refused access to the device (no udev rule).
+constexpr int kLibFtdiAccessDenied = -8;
+
+}  // namespace
+
+struct LibFtdiBackend::Port {
+    ftdi_context* ctx = nullptr;
+    unsigned readTimeoutMs = 1500;
+    unsigned baud = 0;
+    ~Port() {
+        if (ctx) {
+            ftdi_usb_close(ctx);
+            ftdi_free(ctx);
+        }
+    }
+};
+
+LibFtdiBackend::LibFtdiBackend(Clock& clock) : clock_(clock) {}
+
+LibFtdiBackend::~LibFtdiBackend() {
+    ports_.clear();
+    releaseSnapshot();
+}
+
+void LibFtdiBackend::releaseSnapshot() {
+    for (libusb_device* dev : snapshot_) libusb_unref_device(dev);
+    snapshot_.clear();
+    infos_.clear();
+}
+
+LibFtdiBackend::Port* LibFtdiBackend::find(FtHandle handle) {
+    auto it = ports_.find(handle);
+    return it == ports_.end() ? nullptr : it->second.get();
+}
+
+FtStatus LibFtdiBackend::createDeviceInfoList(unsigned& count) {
+    count = 0;
+    releaseSnapshot();
+    ftdi_context* ctx = ftdi_new();
+    if (!ctx) return FtStatus::InsufficientResources;
+    ftdi_device_list* list = nullptr;
+    // Vendor and product 0: libftdi's list of FTDI's own product IDs, so dual-channel and
+    // other chips are listed too and the layer above can skip them by type.
+    const int found = ftdi_usb_find_all(ctx, &list, 0, 0);
+    if (found < 0) {
+        ftdi_free(ctx);
+        return FtStatus::OtherError;
+    }
+    for (ftdi_device_list* node = list; node; node = node->next) {
+        libusb_device_descriptor desc{};
+        if (libusb_get_device_descriptor(node->dev, &desc) != 0) continue;
+        FtDeviceInfo info;
+        info.type = ChipTypeFromDescriptor(desc.idVendor, desc.idProduct, desc.bcdDevice);
+        info.usbId = (static_cast<std::uint32_t>(desc.idVendor) << 16) | desc.idProduct;
+        snapshot_.push_back(libusb_ref_device(node->dev));
+        infos_.push_back(info);
+    }
+    ftdi_list_free(&list);
+    ftdi_free(ctx);
+    count = static_cast<unsigned>(snapshot_.size());
+    return FtStatus::Ok;
+}
+
+FtStatus LibFtdiBackend::getDeviceInfoDetail(unsigned index, FtDeviceInfo& info) {
+    if (index >= infos_.size()) return FtStatus::DeviceNotFound;
+    info = infos_[index];
+    return FtStatus::Ok;
+}
+
+FtStatus LibFtdiBackend::open(unsigned index, FtHandle& handle) {
+    handle = 0;
+    if (index >= snapshot_.size()) return FtStatus::DeviceNotFound;
+    auto port = std::make_unique<Port>();
+    port->ctx = ftdi_new();
+    if (!port->ctx) return FtStatus::InsufficientResources;
+    const int r = ftdi_usb_open_dev(port->ctx, snapshot_[index]);
+    if (r < 0) {
+        ftdi_free(port->ctx);
+        port->ctx = nullptr;
+        return r == kLibFtdiAccessDenied ? FtStatus::AccessDenied : FtStatus::DeviceNotOpened;
+    }
+    ftdi_set_latency_timer(port->ctx, kLatencyMs);
+    handle = nextHandle_++;
+    ports_[handle] = std::move(port);
+    return FtStatus::Ok;
+}
+
+FtStatus LibFtdiBackend::close(FtHandle handle) {
+    return ports_.erase(handle) ? FtStatus::Ok : FtStatus::InvalidHandle;
+}
+
+FtStatus LibFtdiBackend::readEeprom(FtHandle handle, unsigned wordOffset, std::uint16_t& value) {
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    unsigned short word = 0;
+    if (ftdi_read_eeprom_location(p->ctx, static_cast<int>(wordOffset), &word) != 0)
+        return FtStatus::EepromReadFailed;
+    value = word;
+    return FtStatus::Ok;
+}
+
+FtStatus LibFtdiBackend::setBaudRate(FtHandle handle, unsigned baud) {
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    // libftdi multiplies the rate by four while it believes a bit-bang mode is on; CBUS
+    // bit-bang leaves the UART alone, so the flag must not falsify the rate.
+    p->ctx->bitbang_enabled = 0;
+    if (ftdi_set_baudrate(p->ctx, static_cast<int>(baud)) != 0) return FtStatus::InvalidBaudRate;
+    p->baud = baud;
+    return FtStatus::Ok;
+}
+
+FtStatus LibFtdiBackend::setDataCharacteristics(FtHandle handle, std::uint8_t wordLength,
+                                                std::uint8_t stopBits, std::uint8_t parity) {
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    const auto bits = wordLength == 7 ? BITS_7 : BITS_8;
+    const auto stop = stopBits == 2 ? STOP_BIT_2 : STOP_BIT_1;
+    const auto par = static_cast<ftdi_parity_type>(parity <= 4 ? parity : 0);
+    return ftdi_set_line_property(p->ctx, bits, stop, par) == 0 ? FtStatus::Ok
+                                                                 : FtStatus::IoError;
+}
+
+FtStatus LibFtdiBackend::setFlowControl(FtHandle handle, std::uint16_t flow, std::uint8_t,
+                                        std::uint8_t) {
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    return ftdi_setflowctrl(p->ctx, flow) == 0 ? FtStatus::Ok : FtStatus::IoError;
+}
+
+FtStatus LibFtdiBackend::setTimeouts(FtHandle handle, unsigned readMs, unsigned writeMs) {
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    p->readTimeoutMs = readMs;
+    // 0 means "no time-out" to the vendor library; keep libftdi's default then.
+    if (writeMs > 0) p->ctx->usb_write_timeout = static_cast<int>(writeMs);
+    return FtStatus::Ok;
+}
+
+FtStatus LibFtdiBackend::getStatus(FtHandle handle, unsigned& rxQueue, unsigned& txQueue,
+                                   unsigned& events) {
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    unsigned short status = 0;
+    if (ftdi_poll_modem_status(p->ctx, &status) != 0) return FtStatus::IoError;
+    // libftdi has no queue counts; "transmitter empty" tells whether anything is queued.
+    rxQueue = 0;
+    txQueue = (status & kTransmitterEmpty) ? 0 : 1;
+    events = 0;
+    return FtStatus::Ok;
+}
+
+FtStatus LibFtdiBackend::write(FtHandle handle, const std::uint8_t* data, unsigned n,
+                               unsigned& written) {
+    written = 0;
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    const int r = ftdi_write_data(p->ctx, data, static_cast<int>(n));
+    if (r < 0) return FtStatus::IoError;
+    written = static_cast<unsigned>(r);
+    return FtStatus::Ok;
+}
+
+FtStatus LibFtdiBackend::read(FtHandle handle, std::uint8_t* buffer, unsigned n, unsigned& got) {
+    got = 0;
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    ftdi_context* ctx = p->ctx;
+    const int r = ReadWithDeadline(
+        [ctx](std::uint8_t* b, int max) { return ftdi_read_data(ctx, b, max); }, clock_, buffer,
+        static_cast<int>(n), static_cast<int>(p->readTimeoutMs));
+    if (r < 0) return FtStatus::IoError;
+    got = static_cast<unsigned>(r);
+    return FtStatus::Ok;
+}
+
+FtStatus LibFtdiBackend::purge(FtHandle handle, unsigned mask) {
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    int r = 0;
+    if ((mask & kPurgeRx) && (mask & kPurgeTx)) {
+        r = ftdi_tcioflush(p->ctx);
+    } else if (mask & kPurgeRx) {
+        r = ftdi_tciflush(p->ctx);
+    } else if (mask & kPurgeTx) {
+        r = ftdi_tcoflush(p->ctx);
+    }
+    return r == 0 ? FtStatus::Ok : FtStatus::IoError;
+}
+
+FtStatus LibFtdiBackend::getBitMode(FtHandle handle, std::uint8_t& pins) {
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    unsigned char value = 0;
+    if (ftdi_read_pins(p->ctx, &value) != 0) return FtStatus::IoError;
+    pins = value;
+    return FtStatus::Ok;
+}
+
+FtStatus LibFtdiBackend::setBitMode(FtHandle handle, std::uint8_t mask, std::uint8_t mode) {
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    if (ftdi_set_bitmode(p->ctx, mask, mode) != 0) return FtStatus::IoError;
+    if (mode == kBitModeCbus) {
+        // CBUS bit-bang keeps the UART at its rate; clear libftdi's flag so a later baud
+        // setting is not multiplied by four, and re-assert the rate we had.
+        p->ctx->bitbang_enabled = 0;
+        if (p->baud != 0 && p->ctx->baudrate != static_cast<int>(p->baud))
+            ftdi_set_baudrate(p->ctx, static_cast<int>(p->baud));
+    }
+    return FtStatus::Ok;
+}
+
+}  // namespace ombrel

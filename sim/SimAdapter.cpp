@@ -1,0 +1,146 @@
+#include "SimAdapter.h"
+
+#include <algorithm>
+
+namespace ombrel::sim {
+namespace {
+
+constexpr std::uint8_t kCbus2 = 0x04;
+constexpr std::uint8_t kCbus3 = 0x08;
+// The unit's line runs at this rate only; at any other the unit sees garbage.
+constexpr unsigned kUnitBaud = 2400;
+
+}  // namespace
+
+SimAdapter::SimAdapter(const SimAdapterConfig& config, Clock& clock)
+    : config_(config), clock_(clock), levels_(config.initialCbusLevels & 0x0F) {
+    if (config_.withUnit) {
+        unit_ = std::make_unique<SimUnit>();
+        if (levels_ & kCbus2) unit_->powerOn(levels_ & kCbus3);
+        else unit_->powerOff();
+    }
+}
+
+void SimAdapter::queueAnswerFaults(AnswerFault fault, int count) {
+    for (int i = 0; i < count; ++i) faults_.push_back(fault);
+}
+
+FtStatus SimAdapter::readEeprom(unsigned wordOffset, std::uint16_t& value) const {
+    if (wordOffset == 0x43) value = config_.eepromWord43;
+    else if (wordOffset == 0x44) value = config_.eepromWord44;
+    else value = 0xFFFF;
+    return FtStatus::Ok;
+}
+
+Clock::Duration SimAdapter::byteTime() const {
+    const unsigned baud = baud_ == 0 ? 9600 : baud_;
+    // 10 bit times: start bit, 8 data bits, stop bit.
+    return std::chrono::nanoseconds(10'000'000'000LL / baud);
+}
+
+Clock::Duration SimAdapter::putOnLine(Clock::Duration earliest, std::uint8_t byte,
+                                      WireByte::From from) {
+    const Clock::Duration start = std::max(earliest, lineBusyUntil_);
+    const Clock::Duration done = start + byteTime();
+    lineBusyUntil_ = done;
+    rx_.emplace_back(done, byte);  // the line echoes what the host sends
+    transcript_.push_back({done, from, byte});
+    return done;
+}
+
+unsigned SimAdapter::write(const std::uint8_t* data, unsigned n) {
+    unsigned accepted = n;
+    if (nextWriteLimit_) {
+        accepted = std::min(n, *nextWriteLimit_);
+        nextWriteLimit_.reset();
+    }
+    const Clock::Duration now = clock_.now();
+    std::erase_if(hostBytesDone_, [now](Clock::Duration d) { return d <= now; });
+    for (unsigned i = 0; i < accepted; ++i) {
+        const Clock::Duration done = putOnLine(now, data[i], WireByte::From::Host);
+        hostBytesDone_.push_back(done);
+        if (!unit_ || baud_ != kUnitBaud) continue;
+        if (auto a = unit_->receive(data[i], done)) answer(*a, done);
+    }
+    return accepted;
+}
+
+void SimAdapter::answer(const UnitAnswer& a, Clock::Duration after) {
+    UnitAnswer out = a;
+    if (!faults_.empty()) {
+        const AnswerFault f = faults_.front();
+        faults_.pop_front();
+        switch (f.kind) {
+            case AnswerFault::Kind::NoAnswer:
+                return;
+            case AnswerFault::Kind::Short:
+                out.bytes.resize(std::min<std::size_t>(out.bytes.size(),
+                                                       static_cast<std::size_t>(f.value)));
+                break;
+            case AnswerFault::Kind::WrongChecksum:
+                if (!out.bytes.empty()) out.bytes.back() = static_cast<std::uint8_t>(out.bytes.back() + 1);
+                break;
+            case AnswerFault::Kind::CorruptByte:
+                if (f.value >= 0 && static_cast<std::size_t>(f.value) < out.bytes.size())
+                    out.bytes[static_cast<std::size_t>(f.value)] ^= 0x55;
+                break;
+            case AnswerFault::Kind::Delay:
+                out.delay += std::chrono::milliseconds(f.value);
+                break;
+            case AnswerFault::Kind::None:
+                break;
+        }
+    }
+    Clock::Duration t = after + out.delay;
+    for (std::uint8_t b : out.bytes) t = putOnLine(t, b, WireByte::From::Unit);
+}
+
+unsigned SimAdapter::read(std::uint8_t* buffer, unsigned n) {
+    const Clock::Duration now = clock_.now();
+    const Clock::Duration deadline = now + std::chrono::milliseconds(readTimeoutMs_);
+    unsigned available = 0;
+    while (available < n && available < rx_.size() && rx_[available].first <= deadline)
+        ++available;
+    const Clock::Duration until = available == n && n > 0
+                                      ? std::max(now, rx_[available - 1].first)
+                                      : deadline;
+    clock_.sleepFor(until - clock_.now());
+    for (unsigned i = 0; i < available; ++i) {
+        buffer[i] = rx_.front().second;
+        rx_.pop_front();
+    }
+    return available;
+}
+
+void SimAdapter::purge(unsigned mask) {
+    if (!(mask & kPurgeRx)) return;
+    const Clock::Duration now = clock_.now();
+    while (!rx_.empty() && rx_.front().first <= now) rx_.pop_front();
+}
+
+unsigned SimAdapter::rxQueued() const {
+    const Clock::Duration now = clock_.now();
+    return static_cast<unsigned>(
+        std::count_if(rx_.begin(), rx_.end(), [now](const auto& e) { return e.first <= now; }));
+}
+
+unsigned SimAdapter::txQueued() const {
+    if (txStuck_) return 1;
+    const Clock::Duration now = clock_.now();
+    return static_cast<unsigned>(std::count_if(hostBytesDone_.begin(), hostBytesDone_.end(),
+                                               [now](Clock::Duration d) { return d > now; }));
+}
+
+void SimAdapter::setPins(std::uint8_t mask) {
+    const std::uint8_t outputs = mask >> 4;
+    const std::uint8_t before = levels_;
+    levels_ = static_cast<std::uint8_t>((levels_ & ~outputs) | (mask & outputs)) & 0x0F;
+    pinChanges_.push_back({clock_.now(), mask, levels_});
+    if (!unit_) return;
+    const bool wasOn = before & kCbus2;
+    const bool isOn = levels_ & kCbus2;
+    if (wasOn && !isOn) unit_->powerOff();
+    if (!wasOn && isOn) unit_->powerOn(levels_ & kCbus3);
+}
+
+}  // namespace ombrel::sim

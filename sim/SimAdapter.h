@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "SimUnit.h"
+#include "dongle/AdapterLibrary.h"
+#include "dongle/Clock.h"
+
+namespace ombrel::sim {
+
+struct WireByte {
+    enum class From { Host, Unit };
+    Clock::Duration time;  // when the byte was complete on the line
+    From from;
+    std::uint8_t byte;
+};
+
+struct PinChange {
+    Clock::Duration time;
+    std::uint8_t mask;    // as passed to the library: directions high, levels low nibble
+    std::uint8_t levels;  // CBUS0..3 after the change, in the low nibble
+};
+
+// What goes wrong with the unit's next answer.
+struct AnswerFault {
+    enum class Kind { None, NoAnswer, Short, WrongChecksum, CorruptByte, Delay };
+    Kind kind = Kind::None;
+    int value = 0;  // Short: bytes kept; CorruptByte: index; Delay: ms
+};
+
+struct SimAdapterConfig {
+    FtDeviceType type = FtDeviceType::FT232R;
+    std::uint16_t usbProduct = 0x6001;
+    std::uint16_t eepromWord43 = 0x1234;
+    std::uint16_t eepromWord44 = 0x5678;
+    bool withUnit = true;
+    std::uint8_t initialCbusLevels = 0x04;  // unit powered, operating mode
+};
+
+// One virtual adapter on the line to its unit. Every byte written comes back as an echo;
+// every byte on the line, echo or answer, takes 10 bit times at the set baud rate.
+class SimAdapter {
+public:
+    SimAdapter(const SimAdapterConfig& config, Clock& clock);
+
+    const SimAdapterConfig& config() const { return config_; }
+    SimUnit* unit() { return unit_.get(); }
+
+    // Pulling the adapter out: it disappears from listings and every call on an open
+    // handle fails like a vanished USB device. Plugging it back makes it listable again.
+    void unplug() { plugged_ = false; }
+    void plug() { plugged_ = true; }
+    bool plugged() const { return plugged_; }
+
+    // Faults for the unit's next answers, in order, one per answer.
+    void queueAnswerFaults(AnswerFault fault, int count = 1);
+    // The next write accepts only this many bytes.
+    void limitNextWrite(unsigned accepted) { nextWriteLimit_ = accepted; }
+    // Every library call fails (as if the driver broke) while set.
+    void failLibraryCalls(bool fail) { failCalls_ = fail; }
+    // The transmit queue never reports empty (a stuck adapter).
+    void stickTransmitQueue(bool stuck) { txStuck_ = stuck; }
+
+    const std::vector<WireByte>& transcript() const { return transcript_; }
+    const std::vector<PinChange>& pinChanges() const { return pinChanges_; }
+    void clearTranscript() {
+        transcript_.clear();
+        pinChanges_.clear();
+    }
+    std::uint8_t cbusLevels() const { return levels_; }
+    unsigned baud() const { return baud_; }
+    unsigned readTimeoutMs() const { return readTimeoutMs_; }
+    int openCount() const { return openCount_; }
+    int closeCount() const { return closeCount_; }
+
+    // Library side, called by SimAdapterLibrary.
+    bool usable() const { return plugged_ && !failCalls_; }
+    void opened() { ++openCount_; }
+    void closed() { ++closeCount_; }
+    FtStatus readEeprom(unsigned wordOffset, std::uint16_t& value) const;
+    void setBaud(unsigned baud) { baud_ = baud; }
+    void setReadTimeout(unsigned ms) { readTimeoutMs_ = ms; }
+    unsigned write(const std::uint8_t* data, unsigned n);
+    unsigned read(std::uint8_t* buffer, unsigned n);
+    void purge(unsigned mask);
+    unsigned rxQueued() const;
+    unsigned txQueued() const;
+    void setPins(std::uint8_t mask);
+
+private:
+    Clock::Duration byteTime() const;
+    Clock::Duration putOnLine(Clock::Duration earliest, std::uint8_t byte, WireByte::From from);
+    void answer(const UnitAnswer& a, Clock::Duration after);
+
+    SimAdapterConfig config_;
+    Clock& clock_;
+    std::unique_ptr<SimUnit> unit_;
+    bool plugged_ = true;
+    bool failCalls_ = false;
+    bool txStuck_ = false;
+    std::optional<unsigned> nextWriteLimit_;
+    std::deque<AnswerFault> faults_;
+    unsigned baud_ = 9600;
+    unsigned readTimeoutMs_ = 0;
+    std::uint8_t levels_;
+    Clock::Duration lineBusyUntil_{0};
+    std::deque<std::pair<Clock::Duration, std::uint8_t>> rx_;
+    std::vector<Clock::Duration> hostBytesDone_;
+    std::vector<WireByte> transcript_;
+    std::vector<PinChange> pinChanges_;
+    int openCount_ = 0;
+    int closeCount_ = 0;
+};
+
+}  // namespace ombrel::sim
