@@ -1,0 +1,16 @@
+#pragma once
+
+#include <libintl.h>
+
+#include <string>
+
+namespace ombrel {
+
+// The catalog look-up of a German program text (gettext, domain "default"). Without a
+// catalog, or for a text it does not hold, the German text comes back unchanged.
+inline const char* _(const char* german) { return ::dgettext("default", german); }
+
+// printf-style formatting of an already looked-up format string.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace ombrel
