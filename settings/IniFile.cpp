@@ -1,0 +1,254 @@
+#include "settings/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+#include <filesystem>
+#include <fstream>
+
+namespace ombrel {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+std::string_view Trim(std::string_view s) {
+    const auto first = s.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(kBlanks);
+    return s.substr(first, last - first + 1);
+}
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    }
+    return true;
+}
+
+struct ParsedLine {
+    enum class Kind { Other, Section, Entry } kind = Kind::Other;
+    std::string_view name;
+    std::string_view value;
+};
+
+ParsedLine Parse(std::string_view line) {
+    const std::string_view text = Trim(line);
+    if (text.empty() || text.front() == ';' || text.front() == '#') return {};
+    if (text.front() == '[') {
+        const std::string_view inner = text.substr(1);
+        return {ParsedLine::Kind::Section, Trim(inner.substr(0, inner.find(']'))), {}};
+    }
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos) return {};
+    const std::string_view name = Trim(text.substr(0, equals));
+    if (name.empty()) return {};
+    return {ParsedLine::Kind::Entry, name, Trim(text.substr(equals + 1))};
+}
+
+// Length in bytes of the character starting at s[i]: a well-formed UTF-8 sequence counts as
+// one character, any other byte as one character of its own.
+std::size_t CharLength(std::string_view s, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    std::size_t length = 1;
+    if ((lead >> 5) == 0x6) {
+        length = 2;
+    } else if ((lead >> 4) == 0xE) {
+        length = 3;
+    } else if ((lead >> 3) == 0x1E) {
+        length = 4;
+    }
+    if (i + length > s.size()) return 1;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return 1;
+    }
+    return length;
+}
+
+std::string_view FirstChars(std::string_view s, std::size_t maxChars) {
+    std::size_t i = 0;
+    for (std::size_t n = 0; n < maxChars && i < s.size(); ++n) i += CharLength(s, i);
+    return s.substr(0, i);
+}
+
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    const char lower = AsciiLower(c);
+    if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+    return 99;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
+    std::string_view s = Trim(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    int base = 10;
+    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    } else if (!s.empty() && s.front() == '$') {
+        base = 16;
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    const std::uint64_t limit =
+        base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    std::uint64_t value = 0;
+    for (const char c : s) {
+        const int digit = DigitValue(c);
+        if (digit >= base) return std::nullopt;
+        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+        if (value > limit) return std::nullopt;
+    }
+    std::uint32_t bits = static_cast<std::uint32_t>(value);
+    if (negative) bits = 0u - bits;
+    return static_cast<std::int32_t>(bits);
+}
+
+IniFile IniFile::FromText(std::string_view text) {
+    IniFile ini;
+    if (text.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+        ini.byteOrderMark_ = true;
+        text.remove_prefix(kUtf8Mark.size());
+    }
+    const auto firstBreak = text.find('\n');
+    if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r') {
+        ini.lineEnd_ = "\r\n";
+    }
+    while (!text.empty()) {
+        const auto lineBreak = text.find('\n');
+        std::string_view line = text.substr(0, lineBreak);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        ini.lines_.emplace_back(line);
+        if (lineBreak == std::string_view::npos) break;
+        text.remove_prefix(lineBreak + 1);
+    }
+    return ini;
+}
+
+IniFile::LoadStatus IniFile::Load(const std::string& path) {
+    *this = IniFile();
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) return LoadStatus::Missing;
+    // Only a regular file is opened: a FIFO or a device could block or never end.
+    if (error || status.type() != fs::file_type::regular) return LoadStatus::Unreadable;
+    if (fs::file_size(path, error) > kMaxFileBytes || error) return LoadStatus::Unreadable;
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return LoadStatus::Unreadable;
+    // In chunks and bounded, even if the file grows while it is read.
+    std::string text;
+    char chunk[64 * 1024];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxFileBytes) return LoadStatus::Unreadable;
+    }
+    if (in.bad()) return LoadStatus::Unreadable;
+    *this = FromText(text);
+    return LoadStatus::Loaded;
+}
+
+bool IniFile::Save(const std::string& path, std::string* detail) const {
+    QSaveFile file(QFile::decodeName(path.c_str()));
+    const auto fail = [&]() {
+        if (detail) *detail = file.errorString().toStdString();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return fail();
+    const std::string text = ToText();
+    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+        static_cast<qint64>(text.size())) {
+        file.cancelWriting();
+        return fail();
+    }
+    if (!file.commit()) return fail();
+    return true;
+}
+
+std::string IniFile::ToText() const {
+    std::string text = byteOrderMark_ ? std::string(kUtf8Mark) : std::string();
+    for (const std::string& line : lines_) {
+        text += line;
+        text += lineEnd_;
+    }
+    return text;
+}
+
+std::optional<std::size_t> IniFile::FindSection(std::string_view section) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const ParsedLine parsed = Parse(lines_[i]);
+        if (parsed.kind == ParsedLine::Kind::Section && SameName(parsed.name, section)) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> IniFile::FindKey(std::string_view section, std::string_view key) const {
+    const auto header = FindSection(section);
+    if (!header) return std::nullopt;
+    for (std::size_t i = *header + 1; i < lines_.size(); ++i) {
+        const ParsedLine parsed = Parse(lines_[i]);
+        if (parsed.kind == ParsedLine::Kind::Section) break;
+        if (parsed.kind == ParsedLine::Kind::Entry && SameName(parsed.name, key)) return i;
+    }
+    return std::nullopt;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
+    const auto line = FindKey(section, key);
+    if (!line) return std::string(FirstChars(defaultValue, kMaxValueChars));
+    return std::string(FirstChars(Parse(lines_[*line]).value, kMaxValueChars));
+}
+
+std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
+                                  std::int32_t defaultValue) const {
+    const auto line = FindKey(section, key);
+    if (!line) return defaultValue;
+    return ParseIniInteger(FirstChars(Parse(lines_[*line]).value, kMaxValueChars))
+        .value_or(defaultValue);
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    std::string entry = std::string(key) + "=" + std::string(value);
+    for (char& c : entry) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    if (const auto line = FindKey(section, key)) {
+        lines_[*line] = std::move(entry);
+        return;
+    }
+    if (const auto header = FindSection(section)) {
+        // After the section's last key, so blank lines and comments that lead into the next
+        // section stay where they are.
+        std::size_t insertAt = *header + 1;
+        for (std::size_t i = *header + 1; i < lines_.size(); ++i) {
+            const ParsedLine parsed = Parse(lines_[i]);
+            if (parsed.kind == ParsedLine::Kind::Section) break;
+            if (parsed.kind == ParsedLine::Kind::Entry) insertAt = i + 1;
+        }
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(entry));
+        return;
+    }
+    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
+    lines_.push_back("[" + std::string(section) + "]");
+    lines_.push_back(std::move(entry));
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+}  // namespace ombrel
