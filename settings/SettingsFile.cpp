@@ -1,0 +1,83 @@
+#include "settings/SettingsFile.h"
+
+#include <cstdint>
+
+#include "dongle/Text.h"
+#include "settings/IniFile.h"
+
+namespace ombrel {
+
+namespace {
+
+struct ByteKey {
+    const char* key;
+    SettingsField field;
+};
+
+// The one-byte keys in file order; `DynTime` (two bytes) goes between `Off` and `LED1Logic`.
+constexpr ByteKey kBeforeDynTime[] = {
+    {"Output", SettingsField::Output},
+    {"On", SettingsField::On},
+    {"Off", SettingsField::Off},
+};
+constexpr ByteKey kAfterDynTime[] = {
+    {"LED1Logic", SettingsField::LED1Logic},
+    {"LED2Logic", SettingsField::LED2Logic},
+    {"LED3Logic", SettingsField::LED3Logic},
+    {"Vibration", SettingsField::Vibration},
+    {"LED1Bright", SettingsField::LED1Bright},
+    {"LED2Bright", SettingsField::LED2Bright},
+    {"LED3Bright", SettingsField::LED3Bright},
+    {"FlashTime", SettingsField::FlashTime},
+    {"LG1", SettingsField::LG1},
+    {"LG2", SettingsField::LG2},
+    {"Reaction", SettingsField::Reaction},
+};
+constexpr const char* kVersionKey = "Version";
+constexpr const char* kDynTimeKey = "DynTime";
+constexpr const char* kLegendKey = "Legend";
+
+std::uint8_t LowByte(std::int32_t value) {
+    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) & 0xFF);
+}
+
+}  // namespace
+
+SettingsSaveResult SaveSettingsFile(const std::string& path, const SettingsFileContent& content) {
+    const auto failure = [&path]() {
+        return SettingsSaveResult{Format(_("nach %s kann nicht geschrieben werden"), path.c_str())};
+    };
+    IniFile ini;
+    if (ini.Load(path) == IniFile::LoadStatus::Unreadable) return failure();
+
+    const SettingsRecord& r = content.record;
+    ini.WriteInteger(kSettingsSection, kVersionKey, kSettingsFileVersion);
+    for (const ByteKey& k : kBeforeDynTime) ini.WriteInteger(kSettingsSection, k.key, r[k.field]);
+    ini.WriteInteger(kSettingsSection, kDynTimeKey, r.DynTime());
+    for (const ByteKey& k : kAfterDynTime) ini.WriteInteger(kSettingsSection, k.key, r[k.field]);
+    ini.WriteString(kSettingsSection, kLegendKey, content.legend);
+
+    if (!ini.Save(path)) return failure();
+    return {};
+}
+
+SettingsLoadResult LoadSettingsFile(const std::string& path) {
+    IniFile ini;
+    SettingsLoadResult result;
+    result.fileRead = ini.Load(path) == IniFile::LoadStatus::Loaded;
+
+    SettingsRecord& r = result.content.record;
+    // `Version` is written for the reader's eyes only: a file of any version loads alike.
+    for (const ByteKey& k : kBeforeDynTime) {
+        r[k.field] = LowByte(ini.ReadInteger(kSettingsSection, k.key, 0));
+    }
+    r.SetDynTime(static_cast<std::uint16_t>(
+        static_cast<std::uint32_t>(ini.ReadInteger(kSettingsSection, kDynTimeKey, 0)) & 0xFFFF));
+    for (const ByteKey& k : kAfterDynTime) {
+        r[k.field] = LowByte(ini.ReadInteger(kSettingsSection, k.key, 0));
+    }
+    result.content.legend = ini.ReadString(kSettingsSection, kLegendKey, "");
+    return result;
+}
+
+}  // namespace ombrel
