@@ -1,0 +1,8 @@
+# The localisation layer against the catalog the build compiles beside the program.
+ombrel_test(locale_tests
+  SOURCES locale/LocaleTestSupport.cpp locale/CatalogFileTest.cpp locale/LookUpTest.cpp
+          locale/LanguageChoiceTest.cpp locale/WindowTranslationTest.cpp
+  LIBS ombrel_localisation ombrel_dongle Qt6::Widgets)
+set_target_properties(locale_tests PROPERTIES AUTOMOC ON)
+add_dependencies(locale_tests ombrel_catalog)
+target_compile_definitions(locale_tests PRIVATE OMBREL_PROGRAM_DIR="${CMAKE_BINARY_DIR}/app")
