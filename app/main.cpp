@@ -1,33 +1,89 @@
 #include <QApplication>
-#include <QLabel>
-#include <QStringList>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
+#include <exception>
 #include <memory>
 
+#include "QSettingsPreferenceStore.h"
+#include "QtPlatformServices.h"
+#include "TForm1.h"
+#include "app/localisation/Localisation.h"
+#include "app/widgets/Images.h"
 #include "dongle/AdapterLayer.h"
 #include "dongle/LibFtdiBackend.h"
+#include "service/TForm2.h"
 #include "sim/SimAdapterLibrary.h"
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Ombrel-Manager"));
-    const bool simulate = QApplication::arguments().contains(QStringLiteral("--simulate"));
+namespace {
+
+// The adapters of --simulate: one with a unit behind it, optionally a second one and a
+// chip of another kind that the port search must skip.
+std::unique_ptr<ombrel::AdapterLibrary> simulatedAdapters(ombrel::Clock& clock, int count,
+                                                          bool otherChip) {
+    auto sim = std::make_unique<ombrel::sim::SimAdapterLibrary>(clock);
+    if (otherChip) sim->addOtherChip();
+    for (int i = 0; i < count; ++i) {
+        ombrel::sim::SimAdapterConfig config;
+        config.eepromWord43 = static_cast<std::uint16_t>(0x1234 + i);
+        sim->addAdapter(config);
+    }
+    return sim;
+}
+
+int run(QApplication& app) {
+    QCommandLineParser args;
+    args.setApplicationDescription(QStringLiteral("Setup tool for Taster units"));
+    args.addHelpOption();
+    const QCommandLineOption simulate(QStringLiteral("simulate"),
+                                      QStringLiteral("Use the built-in simulated unit."));
+    const QCommandLineOption simAdapters(QStringLiteral("sim-adapters"),
+                                         QStringLiteral("Number of simulated adapters (1-4)."),
+                                         QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption simOther(QStringLiteral("sim-other-chip"),
+                                      QStringLiteral("Attach a simulated dual-channel chip too."));
+    args.addOptions({simulate, simAdapters, simOther});
+    args.process(app);
 
     ombrel::SteadyClock clock;
     std::unique_ptr<ombrel::AdapterLibrary> library;
-    if (simulate) {
-        auto sim = std::make_unique<ombrel::sim::SimAdapterLibrary>(clock);
-        sim->addAdapter();
-        library = std::move(sim);
+    if (args.isSet(simulate)) {
+        const int n = std::clamp(args.value(simAdapters).toInt(), 1, 4);
+        library = simulatedAdapters(clock, n, args.isSet(simOther));
     } else {
         library = std::make_unique<ombrel::LibFtdiBackend>(clock);
     }
     ombrel::AdapterLayer adapters(*library, clock);
+    ombrel::QtPlatformServices platform(clock);
+    ombrel::QSettingsPreferenceStore preferences;
 
-    QStringList lines{QStringLiteral("Ombrel-Manager V5.32")};
-    for (const auto& entry : adapters.ListAdapters(50))
-        lines << QStringLiteral("port-ID: %1").arg(entry.portId);
-    QLabel window(lines.join(QLatin1Char('\n')));
-    window.setMinimumSize(320, 120);
+    ombrel::TForm2 eepromWindow;
+    ombrel::TForm1 window({adapters, clock, platform, preferences, &eepromWindow});
+    platform.setParentWindow(&window);
+    window.setWindowIcon(QApplication::windowIcon());
+    if (const QScreen* screen = window.screen()) {
+        const QRect area = screen->availableGeometry();
+        window.move(area.center() - window.rect().center());
+    }
     window.show();
     return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ombrel-Manager"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setWindowIcon(ombrel::widgets::icon(ombrel::widgets::image::kWindowIcon));
+    ombrel::SetUpTextDomain(QCoreApplication::applicationDirPath().toStdString());
+    try {
+        return run(app);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QApplication::applicationName(),
+                              QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
 }

@@ -14,7 +14,7 @@ struct LocalDate {
 enum class Beep { Exclamation, Hand };
 
 struct FileDialogSpec {
-    std::string filter;            // Qt filter text, e.g. "Settings (*.ini);;All files (*)"
+    std::string filter;            // "Name (*.ext)|*.ext" pairs separated by "|", as translated
     std::string defaultExtension;  // without the dot; "" for none
     std::string title;
 };

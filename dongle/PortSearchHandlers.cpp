@@ -1,0 +1,65 @@
+// The adapter group's handlers: port search and the choice of an adapter.
+#include <QComboBox>
+#include <QPushButton>
+
+#include "app/TForm1.h"
+#include "app/widgets/SpeedButton.h"
+#include "dongle/AdapterLayer.h"
+#include "dongle/Text.h"
+
+namespace ombrel {
+
+namespace {
+constexpr int kSearchLimit = 50;
+}
+
+void TForm1::bbSearchComClick() {
+    AppState& s = state();
+    if (s.adapter != 0) {
+        env().adapters.CloseAdapter(s.adapter);
+        s.adapter = 0;
+    }
+    const std::vector<AdapterEntry> found = env().adapters.ListAdapters(kSearchLimit);
+    AppendLog(_("------ Suche Ports ------"));
+    AppendLog(Format(_("%d Ports gefunden:"), static_cast<int>(found.size())));
+    {
+        // Filling the list is not the user's choice: cbComChange runs once, below.
+        const QSignalBlocker quiet(cbCom);
+        cbCom->clear();
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            AppendLog(Format(_("%d. port-ID: %lu"), static_cast<int>(i + 1),
+                             static_cast<unsigned long>(found[i].portId)));
+            cbCom->addItem(QString::number(found[i].portId));
+        }
+    }
+    AppendLog("-----------------------------------");
+    if (cbCom->count() == 0) {
+        for (QWidget* w : std::initializer_list<QWidget*>{bbRead, bbSend, bbUpdate, bbKal, bbTest,
+                                                          sbAbfrage, bbReadVersion, bbDisconnect,
+                                                          bbConnect, bInfo})
+            w->setEnabled(false);
+        setSelectorColour(SelectorColour::Normal);
+        return;
+    }
+    {
+        const QSignalBlocker quiet(cbCom);
+        cbCom->setCurrentIndex(0);
+    }
+    cbComChange();
+    for (QWidget* w : std::initializer_list<QWidget*>{bbUpdate, bbConnect, bbDisconnect})
+        w->setEnabled(true);
+}
+
+void TForm1::cbComChange() {
+    AppState& s = state();
+    if (s.adapter != 0) {
+        env().adapters.CloseAdapter(s.adapter);
+        s.adapter = 0;
+    }
+    if (cbCom->currentIndex() < 0) return;
+    bool ok = false;
+    const qulonglong id = cbCom->currentText().toULongLong(&ok);
+    if (ok && id <= 0xFFFFFFFFull) s.portId = static_cast<std::uint32_t>(id);
+}
+
+}  // namespace ombrel
