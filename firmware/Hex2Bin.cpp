@@ -15,7 +15,6 @@ constexpr std::size_t kLineBuffer = 200;
 constexpr std::size_t kMaxLineLength = kLineBuffer - 1;
 // ':', count, offset, type and checksum take 11 characters; the rest of a line is data pairs.
 constexpr std::size_t kRecordFrame = 11;
-constexpr std::size_t kMaxDataBytes = (kMaxLineLength - kRecordFrame) / 2;
 
 constexpr const char* kBadFormat = "hex2bin error: bad record format";
 constexpr const char* kTooShort = "hex2bin error: record length too short";
@@ -41,7 +40,7 @@ constexpr std::array<std::int8_t, 256> kDigitValue = [] {
     return table;
 }();
 
-int DigitValue(char c) {
+inline int DigitValue(char c) {
     return kDigitValue[static_cast<unsigned char>(c)];
 }
 
@@ -50,36 +49,104 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::uint8_t PairAt(const char* line, std::size_t index) {
-    return HexPairValue(line[index], line[index + 1]);
-}
+// The value of every possible pair of characters, looked up instead of converted: one load a
+// byte. kHoldsNul marks a pair with a NUL, which would end the line's length.
+class PairTable {
+public:
+    static constexpr std::uint16_t kHoldsNul = 0x100;
 
-using Traits = std::char_traits<char>;
-
-// Reads one line as fgets() would into a buffer of kLineBuffer bytes: at most kMaxLineLength
-// characters, a line end that is read stays in the line, the rest of the buffer is zero.
-// Reaching the end of the stream sets its end-of-file indicator; a line that fills the buffer
-// right up to the end of the stream counts as reaching it. Returns the characters stored.
-std::size_t ReadLine(std::istream& in, char* line) {
-    std::memset(line, 0, kLineBuffer);
-    std::streambuf* source = in.rdbuf();
-    if (source == nullptr || in.fail()) return 0;
-    std::size_t length = 0;
-    Traits::int_type next = source->sgetc();
-    while (!Traits::eq_int_type(next, Traits::eof())) {
-        char c = Traits::to_char_type(next);
-        next = source->snextc();
-        if (c == '\r' && Traits::eq_int_type(next, Traits::to_int_type('\n'))) {
-            c = '\n';
-            next = source->snextc();
-        }
-        line[length++] = c;
-        if (c == '\n') return length;  // the next line is not looked at
-        if (length == kMaxLineLength) break;
+    static const PairTable& Get() {
+        static const PairTable table;
+        return table;
     }
-    if (Traits::eq_int_type(next, Traits::eof())) in.setstate(std::ios_base::eofbit);
-    return length;
-}
+
+    std::uint8_t Value(const char* pair) const {
+        return static_cast<std::uint8_t>(entries_[Index(pair[0], pair[1])]);
+    }
+
+    // The 8-bit sum of the `count` pairs at `text`; false when one of them holds a NUL.
+    bool Sum(const char* text, std::size_t count, std::uint8_t& sum) const {
+        unsigned total = 0;
+        unsigned flags = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint16_t entry = entries_[Index(text[2 * i], text[2 * i + 1])];
+            flags |= entry;
+            total += entry;  // kHoldsNul lies above the low 8 bits
+        }
+        sum = static_cast<std::uint8_t>(total);
+        return (flags & kHoldsNul) == 0;
+    }
+
+    // Converts `count` pairs from `text` into `bytes`.
+    void Convert(const char* text, std::size_t count, std::uint8_t* bytes) const {
+        for (std::size_t i = 0; i < count; ++i) bytes[i] = Value(text + 2 * i);
+    }
+
+private:
+    PairTable() {
+        for (unsigned high = 0; high < 256; ++high) {
+            for (unsigned low = 0; low < 256; ++low) {
+                const char h = static_cast<char>(high);
+                const char l = static_cast<char>(low);
+                entries_[Index(h, l)] = static_cast<std::uint16_t>(
+                    HexPairValue(h, l) | (high == 0 || low == 0 ? kHoldsNul : 0));
+            }
+        }
+    }
+    static std::size_t Index(char high, char low) {
+        return std::size_t{static_cast<unsigned char>(high)} << 8 | static_cast<unsigned char>(low);
+    }
+
+    std::array<std::uint16_t, 65536> entries_{};
+};
+
+// Reads lines as fgets() into a buffer of kLineBuffer bytes would: at most kMaxLineLength
+// characters, a line end that is read stays in the line (a longer line is split and its rest
+// comes as the next line), the rest of the buffer is zero, and reaching the end of the stream
+// sets its end-of-file indicator. A line that fills the buffer right up to the end of the
+// stream counts as reaching it. CR LF arrives as LF, as from a file opened in text mode.
+// Built on istream::getline, which scans the stream's buffer in bulk.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in) : in_(in) {}
+
+    // The number of characters read into `line` (a line may hold NUL characters); 0 when
+    // nothing could be read.
+    std::size_t Next(char* line) {
+        std::size_t length = 0;
+        if (lineEndPending_) {
+            lineEndPending_ = false;
+            line[length++] = '\n';
+        } else if (!in_.fail()) {
+            in_.getline(line, kLineBuffer);
+            const auto extracted = static_cast<std::size_t>(in_.gcount());
+            const std::ios_base::iostate state = in_.rdstate();
+            if (state == std::ios_base::goodbit) {
+                // Stopped at a line end and took it along; it belongs to the line.
+                length = extracted - 1;
+                if (length > 0 && line[length - 1] == '\r') {
+                    line[length - 1] = '\n';
+                } else if (length < kMaxLineLength) {
+                    line[length++] = '\n';
+                } else {
+                    lineEndPending_ = true;  // no room left: the line end is the next line
+                }
+            } else {
+                // A full buffer without line end set failbit; the end of the stream set eofbit
+                // (and failbit if nothing was left). Only the end-of-file indicator stays.
+                length = extracted;
+                in_.clear(state & ~std::ios_base::failbit);
+            }
+        }
+        // Past its end the line reads as zero; nothing looks further than kRecordFrame + 2.
+        std::memset(line + length, 0, std::min(kLineBuffer - length, kRecordFrame + 3));
+        return length;
+    }
+
+private:
+    std::istream& in_;
+    bool lineEndPending_ = false;
+};
 
 // The first region that takes `address`; regions without a buffer take nothing.
 HexRegion* RegionFor(std::span<HexRegion> regions, std::uint32_t address) {
@@ -90,8 +157,10 @@ HexRegion* RegionFor(std::span<HexRegion> regions, std::uint32_t address) {
     return nullptr;
 }
 
-void StoreData(std::span<HexRegion> regions, std::uint32_t address, const std::uint8_t* data,
-               std::size_t count) {
+// Stores the `count` bytes that the pairs at `pairs` stand for; the record's checksum has
+// been checked already.
+void StoreData(const PairTable& table, std::span<HexRegion> regions, std::uint32_t address,
+               const char* pairs, std::size_t count) {
     HexRegion* region = RegionFor(regions, address);
     // A record without data bytes writes nothing, so it moves no mark either.
     if (region == nullptr || count == 0) return;
@@ -99,7 +168,9 @@ void StoreData(std::span<HexRegion> regions, std::uint32_t address, const std::u
     const std::uint64_t last = std::uint64_t{first} + count - 1;
     // Not cut and not handed on: a record that does not fit its region is dropped whole.
     if (last > region->end) return;
-    std::memcpy(region->buffer.data() + (first - region->start), data, count);
+    // Converted once more, straight into the region: cheaper than copying a record's few
+    // bytes over from the checksum pass.
+    table.Convert(pairs, count, region->buffer.data() + (first - region->start));
     region->lowest = std::min(region->lowest, first);
     region->highest = std::max(region->highest, static_cast<std::uint32_t>(last));
 }
@@ -129,32 +200,30 @@ std::uint8_t HexPairValue(char high, char low) {
 
 int hex2bin(std::istream& in, std::span<HexRegion> regions, std::vector<std::string>* messages) {
     char line[kLineBuffer];
-    std::array<std::uint8_t, kMaxDataBytes> data{};
     std::uint32_t upperAddress = 0;
     bool endOfFileRecord = false;
 
+    const PairTable& pairs = PairTable::Get();
+    LineReader lines(in);
     while (!in.eof() && !endOfFileRecord) {
-        const std::size_t length = strnlen(line, ReadLine(in, line));
+        const std::size_t read = lines.Next(line);
         if (line[0] != ':') return Stop(messages, kBadFormat);
-        if (length < kRecordFrame) return Stop(messages, kTooShort);
-        const unsigned count = PairAt(line, 1);
-        if (length < 2 * count + kRecordFrame) return Stop(messages, kTooShort);
-
-        const std::uint8_t offsetHigh = PairAt(line, 3);
-        const std::uint8_t offsetLow = PairAt(line, 5);
-        const std::uint8_t type = PairAt(line, 7);
-        unsigned sum = count + offsetHigh + offsetLow + type;
-        for (unsigned i = 0; i < count; ++i) {
-            data[i] = PairAt(line, 9 + 2 * i);
-            sum += data[i];
-        }
-        const std::uint8_t checksum = PairAt(line, 9 + 2 * count);
-        if (static_cast<std::uint8_t>(0u - sum) != checksum) return Stop(messages, kChecksum);
+        if (read < kRecordFrame) return Stop(messages, kTooShort);
+        const unsigned count = pairs.Value(line + 1);
+        if (read < 2 * count + kRecordFrame) return Stop(messages, kTooShort);
+        // The line's length counts up to its first NUL: the sum pass finds one in the record.
+        // All bytes of the record, its checksum included, add up to zero.
+        std::uint8_t sum = 0;
+        if (!pairs.Sum(line + 1, count + 5, sum)) return Stop(messages, kTooShort);
+        if (sum != 0) return Stop(messages, kChecksum);
+        const std::uint8_t offsetHigh = pairs.Value(line + 3);
+        const std::uint8_t offsetLow = pairs.Value(line + 5);
+        const std::uint8_t type = pairs.Value(line + 7);
 
         switch (type) {
             case kData: {
                 const std::uint32_t address = (upperAddress << 16) + (offsetHigh << 8) + offsetLow;
-                StoreData(regions, address, data.data(), count);
+                StoreData(pairs, regions, address, line + 9, count);
                 break;
             }
             case kEndOfFile:
@@ -168,7 +237,7 @@ int hex2bin(std::istream& in, std::span<HexRegion> regions, std::vector<std::str
             case kExtendedLinear:
                 // Always the first two data pairs, whatever the count says; on a shorter record
                 // they are the checksum and what follows it on the line (zero past its end).
-                upperAddress = (PairAt(line, 9) << 8) | PairAt(line, 11);
+                upperAddress = (pairs.Value(line + 9) << 8) | pairs.Value(line + 11);
                 break;
             default:
                 return Stop(messages, Format(kUnknownType, type));

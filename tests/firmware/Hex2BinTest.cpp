@@ -153,6 +153,18 @@ const Case kCases[] = {
      "",
      {{0x30, {0xFF, 0x00, 0x07}}},
      {0x30, 0x32}},
+    // A line's length counts up to a NUL in it.
+    {"NulInsideRecordShortensTheLine", ":0300300002" + std::string(1, '\0') + "337A1E\n" + kEof, -1,
+     kTooShort},
+    {"NulAfterRecordIsIgnored",
+     kLine30 + std::string(1, '\0') + "junk\n" + kEof,
+     0,
+     "",
+     {{0x30, k30}},
+     {0x30, 0x32}},
+    // The upper address always comes from the first two data pairs' places; with no data bytes
+    // they hold the checksum and the line end: 0xFC00 here, far above both regions.
+    {"ExtendedLinearWithoutDataBytes", ":00000004FC\n" + kLine30 + "\n" + kEof, 0, ""},
     // A record without data bytes writes nothing, so no mark claims an address was written.
     {"ZeroLengthDataRecordMovesNoMark", ":00003000D0\n" + kEof, 0, ""},
 };
