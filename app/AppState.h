@@ -3,9 +3,22 @@
 #include <cstdint>
 
 #include "dongle/AdapterLibrary.h"
+#include "settings/ReadoutReply.h"
 #include "settings/SettingsRecord.h"
 
 namespace ombrel {
+
+// The read-out's flag, its one-call options and what the last good answer said.
+struct ReadoutState {
+    bool ok = false;          // the last read-out got an answer with a good checksum
+    bool quiet = false;       // next read-out: no log lines, no comment number
+    bool verifyOnly = false;  // next read-out: check the answer, do not decode it
+    int number = 1;           // numbers the comment of a manual read-out
+    std::int32_t Tref = 0;
+    std::int32_t Ton = 0;
+    std::int32_t Toff = 0;
+    ReadoutReply::Bytes lastAnswer{};
+};
 
 // The program's process-wide state, owned by the main window for the life of the program
 // and handed by reference to whatever needs it. The trace switch lives in the Log.
@@ -17,6 +30,7 @@ struct AppState {
     bool confirm = true;       // ask before transfer, calibration and update
     bool serviceMode = false;  // service controls visible
     SettingsRecord record;
+    ReadoutState readout;
 };
 
 }  // namespace ombrel

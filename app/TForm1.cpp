@@ -54,6 +54,17 @@ void TForm1::connectHandlers() {
     connect(cbDeltaTast, &QCheckBox::clicked, this, [this] { cbDeltaTastClick(); });
     connect(bbSearchCom, &QPushButton::clicked, this, [this] { bbSearchComClick(); });
     connect(cbCom, &QComboBox::currentIndexChanged, this, [this] { cbComChange(); });
+    const std::pair<QAbstractButton*, void (TForm1::*)()> clicks[] = {
+        {bbConnect, &TForm1::bbConnectClick}, {bbDisconnect, &TForm1::bbDisconnectClick},
+        {bbRead, &TForm1::bbReadClick},       {bbSend, &TForm1::bbSendClick},
+        {bbReadVersion, &TForm1::bbReadVersionClick}, {bInfo, &TForm1::bInfoClick},
+        {bbSave, &TForm1::bbSaveClick},       {bbLoad, &TForm1::bbLoadClick},
+        {bbKal, &TForm1::bbKalClick},         {bbTest, &TForm1::bbTestClick},
+        {sbAbfrage, &TForm1::sbAbfrageClick}, {bbUpdate, &TForm1::bbUpdateClick},
+    };
+    for (const auto& [button, handler] : clicks)
+        connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
 // --- Log -----------------------------------------------------------------------------

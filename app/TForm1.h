@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AppState.h"
+#include "dongle/Exchange.h"
 #include "dongle/Log.h"
 
 class QCheckBox;
@@ -15,6 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class QToolButton;
 
 namespace ombrel {
 
@@ -87,6 +89,34 @@ public:
     // Adapter group.
     void bbSearchComClick();
     void cbComChange();
+    void bbConnectClick();
+    void bbDisconnectClick();
+
+    // Read-out and transfer; version and unit info.
+    void bbReadClick();
+    void bbSendClick();
+    void bbReadVersionClick();
+    void bInfoClick();
+    // Version labels and the vibration choice from a unit's identity.
+    void ShowVersion(std::uint8_t firmwareVersion, std::uint16_t unitId,
+                     std::uint8_t requiredManagerVersion);
+    // Level bar, status images and, in service mode, the value line and counter.
+    void RefreshStatusDisplay(const ReadoutReply& reply);
+
+    // Settings files.
+    void bbSaveClick();
+    void bbLoadClick();
+
+    // Calibration, output test and continuous query, status display.
+    void bbKalClick();
+    void bbTestClick();
+    void sbAbfrageClick();
+    void Timer1Timer();
+    // Ends the continuous query without running the button's handler.
+    void StopContinuousQuery();
+
+    // Firmware update.
+    void bbUpdateClick();
 
     // Settings record <-> controls, and the controls' own rules.
     void SetFormA(int unused = 0);
@@ -99,6 +129,12 @@ public:
     void udBlinkClick();
     void cbDeltaTastClick();
     void udDeltaDigitsClick();
+
+    // Opens the adapter with the current port ID at 2400 baud unless one is open, and
+    // colours the port selector by the outcome. True when an adapter is open afterwards.
+    bool OpenOnDemand();
+    // The adapter layer and this window's log, for the protocol functions.
+    Link link() { return {env_.adapters, *this}; }
 
     void setSelectorColour(SelectorColour c);
     SelectorColour selectorColour() const { return selectorColour_; }
@@ -166,7 +202,7 @@ public:
     QLabel* lblUpdate;
     QPlainTextEdit* Memo1;
     widgets::ProgressBar* pbAktiv;
-    QPushButton* bbTest;
+    QToolButton* bbTest;
     QLabel* lblCounts;
     QLineEdit* edComment;
     // Adapter group
@@ -180,12 +216,12 @@ public:
     QPushButton* bbLoad;
     QPushButton* bbSave;
     QGroupBox* GroupBox3;
-    QPushButton* bbRead;
+    QToolButton* bbRead;
     widgets::SpeedButton* sbAbfrage;
     QPushButton* bbSend;
     QPushButton* bInfo;
     QGroupBox* gbUpdate;
-    QPushButton* bbUpdate;
+    QToolButton* bbUpdate;
     // Non-visual
     QTimer* Timer1;
     FileDialogObject* dlgOpen;

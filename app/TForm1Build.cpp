@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include "TForm1.h"
 #include "app/widgets/Images.h"
@@ -35,6 +36,16 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name, const QString& text =
     auto* e = named(new QLineEdit(text, parent), name);
     e->setReadOnly(true);
     return e;
+}
+
+// A button with its image above the caption.
+QToolButton* imageButton(QWidget* parent, const char* name, const QString& caption,
+                         const QString& hint) {
+    auto* b = named(new QToolButton(parent), name);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    return b;
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption,
@@ -167,7 +178,6 @@ void TForm1::buildControls() {
     rgAusgang->setToolTip(QStringLiteral("Ausgangslogik"));
     rgAusgang->setItems({QStringLiteral("NO (Schließer)"), QStringLiteral("NC (Öffner)")});
     rgAusgang->setItemIndex(-1);
-    rgAusgang->setColumns(2);
     gbLED = named(new QGroupBox(QStringLiteral("LED"), this), "gbLED");
     for (int row = 0; row < 8; ++row) {
         const auto make = [this, row](const char* prefix, const char* suffix) {
@@ -214,7 +224,7 @@ void TForm1::buildControls() {
     pbAktiv->setTextVisible(false);
     pbAktiv->setEnabled(false);
     pbAktiv->setVisible(false);
-    bbTest = button(this, "bbTest", QStringLiteral("&Test"), QStringLiteral("Ausgangstest"));
+    bbTest = imageButton(this, "bbTest", QStringLiteral("&Test"), QStringLiteral("Ausgangstest"));
     bbTest->setEnabled(false);
     lblCounts = named(new QLabel(this), "lblCounts");
     lblCounts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -244,7 +254,7 @@ void TForm1::buildControls() {
     bbSave = button(this, "bbSave", QStringLiteral("Speichern"),
                     QStringLiteral("Alle Einstellungen in Datei speichern..."));
     GroupBox3 = named(new QGroupBox(QStringLiteral("Taster"), this), "GroupBox3");
-    bbRead = button(GroupBox3, "bbRead", QStringLiteral("Auslesen"),
+    bbRead = imageButton(GroupBox3, "bbRead", QStringLiteral("Auslesen"),
                     QStringLiteral("Alle Daten aus dem Taster auslesen..."));
     setFontColour(bbRead, QColor(0, 0x80, 0), false);
     bbRead->setEnabled(false);
@@ -259,7 +269,7 @@ void TForm1::buildControls() {
     bInfo->setEnabled(false);
     bInfo->setVisible(false);
     gbUpdate = named(new QGroupBox(QStringLiteral("Programm"), this), "gbUpdate");
-    bbUpdate = button(gbUpdate, "bbUpdate", QStringLiteral("&Update"),
+    bbUpdate = imageButton(gbUpdate, "bbUpdate", QStringLiteral("&Update"),
                       QStringLiteral("Prgramm flashen..."));
     setFontColour(bbUpdate, Qt::blue, false);
     bbUpdate->setEnabled(false);
@@ -294,6 +304,14 @@ void TForm1::layOutControls() {
     QFont windowFont = font();
     windowFont.setPixelSize(s(14));
     setFont(windowFont);
+    // Group titles sit on the frame line, as in the window's design, so the groups keep the
+    // room their controls were placed in.
+    setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: %1px;"
+        " padding-top: %2px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: %3px; padding: 0 %4px; }")
+                      .arg(s(8)).arg(s(4)).arg(s(8)).arg(s(3)));
     setFixedSize(s(kDesignWidth), s(kDesignHeight));
 
     // Level band
@@ -321,33 +339,33 @@ void TForm1::layOutControls() {
         big.setPixelSize(s(20));
         edDeltaDigits->setFont(big);
     }
-    place(rgReaction, 200, 106, 150, 92);
-    place(rgVibration, 354, 106, 80, 92);
-    place(gbStatus, 438, 106, 196, 92);
+    place(rgReaction, 200, 106, 178, 92);
+    place(rgVibration, 382, 106, 72, 92);
+    place(gbStatus, 458, 106, 186, 92);
     // Each lit LED shares its spot with the white one.
-    const int ledX[3] = {8, 54, 100};
+    const int ledX[3] = {8, 52, 96};
     QLabel* lit[3] = {imgL1, imgL2, imgL3};
     QLabel* white[3] = {imgL1ws, imgL2ws, imgL3ws};
     for (int i = 0; i < 3; ++i) {
-        place(lit[i], ledX[i], 22, 41, 17);
-        place(white[i], ledX[i], 22, 41, 17);
+        place(lit[i], ledX[i], 24, 41, 17);
+        place(white[i], ledX[i], 24, 41, 17);
     }
-    place(imgQ, 148, 20, 41, 33);
-    place(imgI1, 8, 52, 25, 25);
-    place(imgI2, 38, 52, 25, 25);
-    place(imgT, 70, 52, 71, 25);
-    place(gbVersion, 638, 106, 126, 92);
-    place(lblVersion, 8, 22, 56, 22);
-    place(lblWVer, 66, 22, 54, 22);
-    place(lblID, 8, 50, 80, 22);
-    place(bbReadVersion, 86, 48, 34, 34);
+    place(imgI1, 8, 54, 25, 25);
+    place(imgI2, 36, 54, 25, 25);
+    place(imgT, 66, 54, 71, 25);
+    place(imgQ, 142, 46, 41, 33);
+    place(gbVersion, 648, 106, 116, 92);
+    place(lblVersion, 8, 24, 52, 22);
+    place(lblWVer, 60, 24, 52, 22);
+    place(lblID, 8, 52, 72, 22);
+    place(bbReadVersion, 80, 50, 30, 30);
 
     // Left column
-    place(rgTaster, 8, 204, 150, 96);
+    place(rgTaster, 8, 204, 150, 84);
     place(edDynamisch, 166, 236, 96, 26);
     place(udDynamisch, 262, 236, 20, 26);
     place(edCountFF, 166, 268, 120, 22);
-    place(rgAusgang, 8, 304, 300, 52);
+    place(rgAusgang, 8, 292, 300, 64);
     place(gbLED, 8, 360, 300, 340);
     const char* rowLabels[8] = {"Taster Ein->",   "Taster Aus->", "Ausgang Ein->",
                                 "Ausgang Aus->", "Eingang#1->",  "Eingang#2->",
@@ -417,16 +435,16 @@ void TForm1::layOutControls() {
     place(lblCounts, 650, 602, 112, 22);
 
     // Bottom groups
-    place(GroupBox1, 316, 630, 126, 72);
-    place(bbLoad, 324, 648, 110, 24);
-    place(bbSave, 324, 674, 110, 24);
-    place(GroupBox3, 446, 630, 206, 72);
-    place(bbRead, 8, 16, 72, 52);
-    place(sbAbfrage, 84, 22, 40, 40);
-    place(bbSend, 128, 26, 72, 40);
-    place(bInfo, 160, 2, 42, 18);
-    place(gbUpdate, 656, 630, 108, 72);
-    place(bbUpdate, 8, 16, 92, 52);
+    place(GroupBox1, 316, 630, 110, 72);
+    place(bbLoad, 324, 648, 94, 24);
+    place(bbSave, 324, 674, 94, 24);
+    place(GroupBox3, 430, 630, 234, 72);
+    place(bbRead, 6, 14, 84, 56);
+    place(sbAbfrage, 94, 22, 40, 40);
+    place(bbSend, 138, 24, 90, 36);
+    place(bInfo, 190, 0, 40, 16);
+    place(gbUpdate, 668, 630, 96, 72);
+    place(bbUpdate, 6, 14, 84, 56);
     bbLoad->raise();
     bbSave->raise();
 
@@ -447,11 +465,8 @@ void TForm1::setImages(int iconSize) {
         b->setIcon(widgets::icon(name));
         b->setIconSize(small);
     }
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(bbRead),
-                               static_cast<QAbstractButton*>(bbUpdate),
-                               static_cast<QAbstractButton*>(bbTest),
-                               static_cast<QAbstractButton*>(sbAbfrage),
-                               static_cast<QAbstractButton*>(bbReadVersion)})
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             bbRead, bbUpdate, bbTest, sbAbfrage, bbReadVersion})
         b->setIconSize(large);
     const std::pair<QLabel*, const char*> pictures[] = {
         {imgL1, kLedRed},       {imgL2, kLedGreen},      {imgL3, kLedBlue},

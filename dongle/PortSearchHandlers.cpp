@@ -50,6 +50,14 @@ void TForm1::bbSearchComClick() {
         w->setEnabled(true);
 }
 
+bool TForm1::OpenOnDemand() {
+    const OpenOutcome outcome =
+        ombrel::OpenOnDemand(env().adapters, state().adapter, state().portId, kUnitBaud);
+    if (outcome == OpenOutcome::Opened) setSelectorColour(SelectorColour::Normal);
+    if (outcome == OpenOutcome::Failed) setSelectorColour(SelectorColour::Red);
+    return state().adapter != 0;
+}
+
 void TForm1::cbComChange() {
     AppState& s = state();
     if (s.adapter != 0) {

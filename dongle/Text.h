@@ -8,7 +8,10 @@ namespace ombrel {
 
 // The catalog look-up of a German program text (gettext, domain "default"). Without a
 // catalog, or for a text it does not hold, the German text comes back unchanged.
-inline const char* _(const char* german) { return ::dgettext("default", german); }
+// The empty text stays empty: gettext would answer it with the catalog's header.
+inline const char* _(const char* german) {
+    return german && *german ? ::dgettext("default", german) : german;
+}
 
 // printf-style formatting of an already looked-up format string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

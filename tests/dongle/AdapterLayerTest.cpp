@@ -132,6 +132,7 @@ TEST_F(AdapterLayerTest, SetCbusPinsChangesOnlyTheFlaggedPins) {
 
 TEST_F(AdapterLayerTest, PowerCycleIntoCommunicationModeThenHandshake) {
     lib.addAdapter();
+    lib.adapter(0).unit()->identity.requiredManagerVersion = 0;
     const FtHandle h = layer.OpenAdapter(PortIdFromEepromWords(0x1234, 0x5678), 2400);
     ASSERT_NE(h, 0u);
     for (unsigned flags : {0x80u, 0x40u}) layer.SetCbusPins(h, 0x0F, flags);

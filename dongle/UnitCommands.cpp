@@ -1,0 +1,62 @@
+#include "UnitCommands.h"
+
+#include "Exchange.h"
+#include "Text.h"
+
+namespace ombrel {
+namespace {
+
+constexpr std::uint8_t kDirectionsAllOutputs = 0x0F;
+
+}  // namespace
+
+bool IdentityAnswer::checksumOk() const { return Sum8(bytes.data(), 4) == bytes[4]; }
+
+IdentityAnswer RequestIdentity(AdapterLayer& adapters, FtHandle handle, std::uint8_t command) {
+    SendFrameAndSkipEcho(adapters, handle, CommandFrame(command, kFrameCommand));
+    IdentityAnswer answer;
+    const int n = adapters.ReadBytes(handle, answer.bytes.data(), 5);
+    answer.received = n < 0 ? 0 : n;
+    return answer;
+}
+
+std::vector<std::string> RawByteLines(const std::uint8_t* bytes, int count) {
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(count));
+    for (int j = 0; j < count; ++j) lines.push_back(Format("#%d -> 0x%02X (%d)", j, bytes[j], bytes[j]));
+    return lines;
+}
+
+void PowerUpInCommunicationMode(AdapterLayer& adapters, PlatformServices& platform,
+                                FtHandle handle) {
+    adapters.SetCbusPins(handle, kDirectionsAllOutputs, 0x80);  // mode line low
+    adapters.SetCbusPins(handle, kDirectionsAllOutputs, 0x40);  // unit off
+    platform.sleepMs(500);
+    adapters.SetCbusPins(handle, kDirectionsAllOutputs, 0x88);  // mode line high
+    adapters.SetCbusPins(handle, kDirectionsAllOutputs, 0x44);  // unit on: communication mode
+    platform.sleepMs(250);
+    adapters.SetCbusPins(handle, kDirectionsAllOutputs, 0x80);
+    adapters.Purge(handle, kPurgeRx | kPurgeTx);
+}
+
+void PowerUpInOperatingMode(AdapterLayer& adapters, PlatformServices& platform, FtHandle handle) {
+    adapters.SetCbusPins(handle, kDirectionsAllOutputs, 0x80);
+    adapters.SetCbusPins(handle, kDirectionsAllOutputs, 0x40);
+    platform.sleepMs(500);
+    adapters.SetCbusPins(handle, kDirectionsAllOutputs, 0x44);  // unit on: operating mode
+}
+
+EepromRead ReadEepromByte(AdapterLayer& adapters, PlatformServices& platform, FtHandle handle,
+                          std::uint8_t address, int pauseMs) {
+    SendFrameAndSkipEcho(adapters, handle, CommandFrame(address, kFrameRead));
+    platform.sleepMs(pauseMs);
+    std::uint8_t pair[2] = {0, 0};
+    EepromRead read;
+    const int n = adapters.ReadBytes(handle, pair, 2);
+    read.received = n < 0 ? 0 : n;
+    read.first = pair[0];
+    read.second = pair[1];
+    return read;
+}
+
+}  // namespace ombrel
