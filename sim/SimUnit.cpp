@@ -1,5 +1,7 @@
 #include "SimUnit.h"
 
+#include "SimBootloader.h"
+
 #include <algorithm>
 
 namespace ombrel::sim {
@@ -17,7 +19,9 @@ std::uint8_t sum8(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-SimUnit::SimUnit() {
+SimUnit::~SimUnit() = default;
+
+SimUnit::SimUnit() : bootloader(std::make_unique<SimBootloader>()) {
     // A never-calibrated unit: references, date and counters read as erased EEPROM.
     eeprom.fill(0xFF);
     for (int i = 0; i < 16; ++i) eeprom[static_cast<std::size_t>(i)] = 0;
@@ -35,6 +39,7 @@ void SimUnit::powerOn(bool communicationMode) {
 }
 
 std::optional<UnitAnswer> SimUnit::receive(std::uint8_t byte, Clock::Duration t) {
+    if (mode_ == Mode::Update) return bootloader->receive(*this, byte, t);
     if (mode_ != Mode::Communication) return std::nullopt;
     if (!frame_.empty() && t - lastByteAt_ > kFrameGap) frame_.clear();
     lastByteAt_ = t;
@@ -121,6 +126,9 @@ std::optional<UnitAnswer> SimUnit::onCommand(std::uint8_t code) {
             return UnitAnswer{identityAnswer()};
         case 0xFE:  // read-out of settings and live values
             return UnitAnswer{readoutAnswer()};
+        case 0xFA:  // switch into update mode: the bootloader takes over the line
+            mode_ = Mode::Update;
+            return bootloader->enter(*this);
         default:
             return std::nullopt;
     }

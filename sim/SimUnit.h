@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "dongle/Clock.h"
 
 namespace ombrel::sim {
+
+class SimBootloader;
 
 // A unit's answer to a frame: its bytes and how long the unit takes before sending them.
 struct UnitAnswer {
@@ -20,7 +23,7 @@ struct UnitAnswer {
 // line) otherwise. In communication mode it takes 3-byte command frames.
 class SimUnit {
 public:
-    enum class Mode { Off, Operating, Communication };
+    enum class Mode { Off, Operating, Communication, Update };
 
     struct Identity {
         std::uint8_t firmwareVersion = 53;  // V5.3
@@ -41,10 +44,12 @@ public:
     };
 
     SimUnit();
+    ~SimUnit();
 
     void powerOff();
     void powerOn(bool communicationMode);
     Mode mode() const { return mode_; }
+    void setMode(Mode mode) { mode_ = mode; }
     int powerUps() const { return powerUps_; }
 
     // One byte arrived from the line at time `t` (already complete on the wire). Returns
@@ -63,6 +68,7 @@ public:
     std::array<std::uint8_t, 256> eeprom{};
     Identity identity;
     Sensor sensor;
+    std::unique_ptr<SimBootloader> bootloader;
 
 private:
     std::optional<UnitAnswer> onFrame(std::uint8_t b0, std::uint8_t b1);
