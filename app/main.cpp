@@ -14,6 +14,7 @@
 #include "app/widgets/Images.h"
 #include "dongle/AdapterLayer.h"
 #include "dongle/LibFtdiBackend.h"
+#include "service/MainWindowLink.h"
 #include "service/TForm2.h"
 #include "sim/SimAdapterLibrary.h"
 
@@ -61,6 +62,7 @@ int run(QApplication& app) {
 
     ombrel::TForm2 eepromWindow;
     ombrel::TForm1 window({adapters, clock, platform, preferences, &eepromWindow});
+    eepromWindow.attach(ombrel::MainWindowLink(window));
     platform.setParentWindow(&window);
     window.setWindowIcon(QApplication::windowIcon());
     if (const QScreen* screen = window.screen()) {

@@ -1,0 +1,30 @@
+#include "service/EepromService.h"
+
+#include <algorithm>
+
+#include "dongle/Exchange.h"
+#include "dongle/Text.h"
+#include "dongle/UnitCommands.h"
+
+namespace ombrel {
+
+void WriteEepromByte(AdapterLayer& adapters, FtHandle handle, std::uint8_t address,
+                     std::uint8_t value) {
+    SendFrameAndSkipEcho(adapters, handle, CommandFrame(value, address));
+}
+
+std::string EepromListingLine(int address, std::uint8_t value) {
+    return Format("Adr:%d -> 0x%02X (%d)", address, value, value);
+}
+
+void ListEepromRange(AdapterLayer& adapters, PlatformServices& platform, Log& log, FtHandle handle,
+                     int first, int last) {
+    const int end = std::min(last, kEepromLastAddress);
+    for (int address = std::max(first, 0); address <= end; ++address) {
+        const EepromRead read = ReadEepromByte(
+            adapters, platform, handle, static_cast<std::uint8_t>(address), kEepromReadPauseMs);
+        if (read.valid()) log.AppendLog(EepromListingLine(address, read.first));
+    }
+}
+
+}  // namespace ombrel
