@@ -50,9 +50,9 @@ Clock::Duration SimAdapter::putOnLine(Clock::Duration earliest, std::uint8_t byt
 
 unsigned SimAdapter::write(const std::uint8_t* data, unsigned n) {
     unsigned accepted = n;
-    if (nextWriteLimit_) {
-        accepted = std::min(n, *nextWriteLimit_);
-        nextWriteLimit_.reset();
+    if (!writeLimits_.empty()) {
+        if (writeLimits_.front()) accepted = std::min(n, *writeLimits_.front());
+        writeLimits_.pop_front();
     }
     const Clock::Duration now = clock_.now();
     std::erase_if(hostBytesDone_, [now](Clock::Duration d) { return d <= now; });

@@ -59,7 +59,11 @@ public:
     // Faults for the unit's next answers, in order, one per answer.
     void queueAnswerFaults(AnswerFault fault, int count = 1);
     // The next write accepts only this many bytes.
-    void limitNextWrite(unsigned accepted) { nextWriteLimit_ = accepted; }
+    void limitNextWrite(unsigned accepted) { writeLimits_ = {accepted}; }
+    // The next writes, one entry each: how many bytes each accepts (nullopt: all).
+    void limitWrites(std::deque<std::optional<unsigned>> limits) {
+        writeLimits_ = std::move(limits);
+    }
     // Every library call fails (as if the driver broke) while set.
     void failLibraryCalls(bool fail) { failCalls_ = fail; }
     // The transmit queue never reports empty (a stuck adapter).
@@ -102,7 +106,7 @@ private:
     bool plugged_ = true;
     bool failCalls_ = false;
     bool txStuck_ = false;
-    std::optional<unsigned> nextWriteLimit_;
+    std::deque<std::optional<unsigned>> writeLimits_;
     std::deque<AnswerFault> faults_;
     unsigned baud_ = 9600;
     unsigned readTimeoutMs_ = 0;

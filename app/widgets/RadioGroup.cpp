@@ -75,6 +75,9 @@ void RadioGroup::arrangeButtons() {
     // A fresh grid: QGridLayout keeps the rows and stretches of removed items.
     delete grid_;
     grid_ = new QGridLayout(this);
+    // Tight, as the window's small groups were laid out for the classic radio group.
+    grid_->setContentsMargins(6, 2, 4, 2);
+    grid_->setVerticalSpacing(0);
     const int rows = std::max(1, (count() + columns_ - 1) / columns_);
     for (int i = 0; i < count(); ++i)
         grid_->addWidget(buttons_[static_cast<std::size_t>(i)], i % rows, i / rows);

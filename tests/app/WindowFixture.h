@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QWidget>
+#include <ostream>
 #include <memory>
 
 #include "app/TForm1.h"
@@ -11,6 +13,14 @@
 #include "sim/VirtualClock.h"
 #include "support/FakePlatform.h"
 #include "support/MemoryPreferenceStore.h"
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '{';
+    for (const QString& s : list) *os << "\n  \"" << s.toStdString() << '"';
+    *os << " }";
+}
 
 namespace ombrel::testing {
 
