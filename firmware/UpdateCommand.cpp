@@ -1,0 +1,86 @@
+#include "firmware/UpdateCommand.h"
+
+#include <fstream>
+
+#include "dongle/Text.h"
+#include "firmware/Hex2Bin.h"
+
+namespace ombrel {
+
+bool SwitchToUpdateMode(AdapterLayer& adapters, FtHandle handle) {
+    SendFrameAndSkipEcho(adapters, handle, CommandFrame(kUpdateModeCommand, kFrameCommand));
+    std::uint8_t answer = 0;
+    return adapters.ReadBytes(handle, &answer, 1) >= 0;
+}
+
+UpdateImage::UpdateImage() {
+    // With a mask of all ones every address passes unchanged.
+    InitRegion(0x0000, kRegionSplit - 1, 0xFFFFFFFF, 0xFF, regions[kProgram]);
+    InitRegion(kRegionSplit, kImageEnd - 1, 0xFFFFFFFF, 0xFF, regions[kUpper]);
+}
+
+UpdateImage::~UpdateImage() {
+    for (HexRegion& r : regions) FreeRegion(r);
+}
+
+ImageRead ReadUpdateImage(const std::string& fileName, UpdateImage& image) {
+    std::ifstream in(fileName);
+    if (!in.is_open()) return ImageRead::CannotOpen;
+    const int result = hex2bin(in, image.regions, nullptr);
+    in.close();
+    if (result != 0) return ImageRead::NotHex;
+    // An untouched region keeps its lowest mark at its end and its highest at its start.
+    const HexRegion& program = image.program();
+    if (!program.HasBuffer() || program.lowest > program.highest) return ImageRead::NoProgramData;
+    return ImageRead::Ok;
+}
+
+namespace {
+
+void ReportNoImage(Log& log, ImageRead problem, const std::string& fileName) {
+    switch (problem) {
+        case ImageRead::CannotOpen:
+            log.AppendLog(_("Fehler: kann Datei nicht öffnen"));
+            break;
+        case ImageRead::NotHex:
+            log.AppendLog(
+                Format(_("Fehler: Datei %s ist kein gueltges Hex-File\n"), fileName.c_str()));
+            break;
+        case ImageRead::NoProgramData:
+            log.AppendLog(Format(_("Fehler: Datei %s enthält keine Daten für den Programmbereich"),
+                                 fileName.c_str()));
+            break;
+        case ImageRead::Ok:
+            return;
+    }
+    // Nothing was sent: the bootloader still waits, as after a cancelled file choice.
+    log.AppendLog(_("ABBRUCH des Updatevorganges!"));
+    log.AppendLog(_("Gerät ist noch im Updatemodus! Verlassen durch Ausschalten!"));
+}
+
+}  // namespace
+
+FlashFileOutcome FlashFile(const FlashTools& tools, std::uint32_t portId,
+                           const std::string& fileName) {
+    UpdateImage image;
+    if (const ImageRead read = ReadUpdateImage(fileName, image); read != ImageRead::Ok) {
+        ReportNoImage(tools.link.log, read, fileName);
+        return FlashFileOutcome::NoImage;
+    }
+    AdapterLayer& adapters = tools.link.adapters;
+    const FtHandle handle = adapters.OpenAdapter(portId, kUpdateBaud);
+    if (handle == 0) return FlashFileOutcome::NoAdapter;
+    const FlashOutcome outcome = FlashImage(tools, handle, image.program());
+    adapters.CloseAdapter(handle);
+    switch (outcome) {
+        case FlashOutcome::Programmed:
+            return FlashFileOutcome::Programmed;
+        case FlashOutcome::Failed:
+            return FlashFileOutcome::Failed;
+        case FlashOutcome::Aborted:
+            break;
+    }
+    return FlashFileOutcome::Aborted;
+}
+
+}  // namespace ombrel
