@@ -64,7 +64,7 @@ FlashOutcome FlashImage(const FlashTools& tools, FtHandle handle, const HexRegio
 
         std::uint8_t answer = kBlockAccepted;
         if (ExpectByte(tools.link, waitLabel, handle, answer) == 0) {
-            log.AppendLog("Block ok");
+            log.AppendLog(_("Block ok"));
             ++block;
             faultyAnswers = 0;
             continue;
