@@ -1,8 +1,9 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,14 @@ struct UnitAnswer {
 // The simulated push-button unit behind an adapter: powered by CBUS2, started in
 // communication mode when CBUS3 is high at power-up and in operating mode (silent on the
 // line) otherwise. In communication mode it takes 3-byte command frames.
+//
+// Its button: a finger presses and releases it; the unit recognises a press once it has
+// lasted the reaction time of its `Reaction` setting (50, 100 or 200 ms) and a release at
+// once. The output follows the settings in EEPROM byte 0 (bits 0-1 function: static while
+// actuated, a pulse of `DynTime` ms (bytes 1-2) at each actuation, or flip-flop toggling at
+// each actuation; bit 7 inverts static and dynamic outputs, "NC"). Everything that depends
+// on time is judged at the time of the frame that asks (as given to `receive`) or, for the
+// finger, at the time given or the attached clock's.
 class SimUnit {
 public:
     enum class Mode { Off, Operating, Communication, Update };
@@ -43,6 +52,10 @@ public:
         std::uint32_t counter = 0;
     };
 
+    // EEPROM addresses the unit itself keeps.
+    static constexpr std::uint8_t kCalibrationCountAddress = 0xFE;
+    static constexpr std::uint8_t kUpdateCountAddress = 0xFF;
+
     SimUnit();
     ~SimUnit();
 
@@ -56,14 +69,32 @@ public:
     // the unit's answer when the byte completed a frame that has one.
     std::optional<UnitAnswer> receive(std::uint8_t byte, Clock::Duration t);
 
+    // Where a press or release without a time stamp takes its time from. Without a clock
+    // it is the time of the last byte the unit received.
+    void attachClock(const Clock* clock) { clock_ = clock; }
     // The button, as a finger on it would actuate it.
-    void press() { pressed_ = true; }
-    void release() { pressed_ = false; }
+    void press();
+    void release();
+    void press(Clock::Duration at);
+    void release(Clock::Duration at);
     bool pressed() const { return pressed_; }
+    // The unit's view at the current time (attached clock or last byte).
+    bool actuated();
+    bool outputOn();
+    std::uint8_t statusByte();
     // The live level the next read-out reports (before jitter).
     std::uint16_t liveLevel() const;
-    std::uint8_t statusByte() const;
+    // The reaction time of the current `Reaction` setting.
+    Clock::Duration reactionTime() const;
     std::vector<std::uint8_t> readoutAnswer();
+
+    // A finished firmware update counts itself at address 0xFF, as a calibration does at
+    // 0xFE. Both counts stop at 255.
+    void countUpdate();
+
+    // Called after every good frame the unit took, once it has acted on it: lets a test
+    // change the unit at an exact point of an exchange.
+    std::function<void(std::uint8_t b0, std::uint8_t b1)> afterFrame;
 
     std::array<std::uint8_t, 256> eeprom{};
     Identity identity;
@@ -75,9 +106,24 @@ private:
     std::optional<UnitAnswer> onCommand(std::uint8_t code);
 
     std::vector<std::uint8_t> identityAnswer() const;
+    std::vector<std::uint8_t> calibrateAnswer();
+    // The live level as one measurement: the level with a little sensor noise.
+    std::uint16_t measure();
+    Clock::Duration currentTime() const;
+    // Moves the button's recognition forward to time `t`.
+    void advanceTo(Clock::Duration t);
+    std::uint8_t statusAt(Clock::Duration t);
+    bool outputAt(Clock::Duration t);
+    void countUp(std::uint8_t address);
 
     Mode mode_ = Mode::Operating;
+    const Clock* clock_ = nullptr;
+    Clock::Duration now_{0};  // the latest time the unit has seen
     bool pressed_ = false;
+    Clock::Duration pressedAt_{0};
+    bool actuated_ = false;
+    std::optional<Clock::Duration> lastActuationAt_;
+    bool flipFlopOn_ = false;
     std::uint32_t noise_ = 0x2545F491;
     int powerUps_ = 0;
     std::vector<std::uint8_t> frame_;
