@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "checks/LiveCheckState.h"
 #include "dongle/AdapterLibrary.h"
 #include "settings/ReadoutReply.h"
 #include "settings/SettingsRecord.h"
@@ -31,6 +32,7 @@ struct AppState {
     bool serviceMode = false;  // service controls visible
     SettingsRecord record;
     ReadoutState readout;
+    LiveCheckState liveChecks;  // output test; device operations that keep query ticks out
 };
 
 }  // namespace ombrel

@@ -1,0 +1,100 @@
+#include "Calibration.h"
+
+#include "dongle/Exchange.h"
+#include "dongle/Text.h"
+#include "dongle/UnitCommands.h"
+
+namespace ombrel {
+namespace {
+
+constexpr int kStepWaitMs = 250;
+
+struct SpeedStep {
+    std::uint8_t speed;
+    const char* announcement;  // looked up in the catalog
+    int waitBeforeReferenceMs;
+    const char* resultFormat;  // German as it stands: the result lines are never looked up
+};
+
+// In the order the unit is switched through them.
+constexpr SpeedStep kSpeedSteps[] = {
+    {2, "Referenz für Reaktion [langsam]...", 350, "Abgleich Reaktion [langsam] OK: [ %d ]"},
+    {1, "Referenz für Reaktion [normal]...", kStepWaitMs, "Abgleich Reaktion [normal] OK: [ %d ]"},
+    {0, "Referenz für Reaktion [schnell]...", kStepWaitMs,
+     "Abgleich Reaktion [schnell] OK: [ %d ]"},
+};
+
+void Send(const CalibrationLink& link, std::uint8_t b0, std::uint8_t b1) {
+    SendFrameAndSkipEcho(link.adapters, link.handle, CommandFrame(b0, b1));
+}
+
+ReferenceAnswer TakeReference(const CalibrationLink& link) {
+    Send(link, kCalibrateCommand, kFrameCommand);
+    ReferenceAnswer answer;
+    const int n = link.adapters.ReadBytes(link.handle, answer.bytes.data(), 3);
+    answer.received = n < 0 ? 0 : n;
+    return answer;
+}
+
+}  // namespace
+
+bool ReferenceAnswer::valid() const {
+    return received == 3 && static_cast<std::uint8_t>(bytes[0] + bytes[1]) == bytes[2];
+}
+
+bool TakeReferences(const CalibrationLink& link) {
+    for (const SpeedStep& step : kSpeedSteps) {
+        Send(link, step.speed, kReactionAddress);
+        link.log.AppendLog(_(step.announcement));
+        link.platform.sleepMs(step.waitBeforeReferenceMs);
+        const ReferenceAnswer answer = TakeReference(link);
+        if (!answer.valid()) {
+            if (step.speed == 0) return false;
+            continue;
+        }
+        link.log.AppendLog(Format(step.resultFormat, answer.level()));
+        link.platform.sleepMs(kStepWaitMs);
+    }
+    return true;
+}
+
+void RestoreReaction(const CalibrationLink& link, std::uint8_t speed) {
+    Send(link, speed, kReactionAddress);
+    link.log.AppendLog(_("bisherige Reaktion wieder herstellen..."));
+    link.platform.sleepMs(kStepWaitMs);
+}
+
+bool FirstCalibrationPending(const CalibrationLink& link) {
+    const EepromRead day = ReadEepromByte(link.adapters, link.platform, link.handle,
+                                          kCalibrationDayAddress, kStepWaitMs);
+    return day.valid() && day.first >= kNoCalibrationDay;
+}
+
+void WriteCalibrationDate(const CalibrationLink& link, const LocalDate& date) {
+    // The year as its distance from 2000 in one byte; the low byte of the year plus 48 is
+    // the same number modulo 256 and never negative.
+    const auto year = static_cast<std::uint8_t>((date.year & 0xFF) + 48);
+    Send(link, static_cast<std::uint8_t>(date.day), kCalibrationDayAddress);
+    link.platform.sleepMs(kStepWaitMs);
+    Send(link, static_cast<std::uint8_t>(date.month), kCalibrationMonthAddress);
+    link.platform.sleepMs(kStepWaitMs);
+    Send(link, year, kCalibrationYearAddress);
+    link.log.AppendLog(_("Datum geschrieben..."));
+    link.platform.sleepMs(kStepWaitMs);
+}
+
+void WriteTesterInitials(const CalibrationLink& link, const std::array<std::uint8_t, 3>& initials) {
+    for (std::size_t i = 0; i < initials.size(); ++i) {
+        Send(link, initials[i], static_cast<std::uint8_t>(kFirstInitialAddress + i));
+        if (i + 1 < initials.size()) link.platform.sleepMs(kStepWaitMs);
+    }
+    link.log.AppendLog(_("Prüferkennung geschrieben..."));
+    link.platform.sleepMs(kStepWaitMs);
+}
+
+std::uint8_t TesterInitialByte(char32_t first) {
+    if (first <= 0xFF) return static_cast<std::uint8_t>(first);
+    return '?';
+}
+
+}  // namespace ombrel

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace ombrel {
+
+// How many device operations are running on the GUI thread right now. A device operation
+// may let the window repaint in the middle (a read-out processes pending events once before
+// it talks to the unit), and a due timer tick is delivered then too. The continuous query's
+// tick asks this counter first and skips itself while anything else talks to the unit, so
+// two exchanges never interleave on the one line.
+struct DeviceActivity {
+    int running = 0;
+
+    bool busy() const { return running > 0; }
+};
+
+// Marks one device operation for the length of a scope; nests.
+class DeviceOperation {
+public:
+    explicit DeviceOperation(DeviceActivity& activity) : activity_(activity) {
+        ++activity_.running;
+    }
+    ~DeviceOperation() { --activity_.running; }
+    DeviceOperation(const DeviceOperation&) = delete;
+    DeviceOperation& operator=(const DeviceOperation&) = delete;
+
+private:
+    DeviceActivity& activity_;
+};
+
+}  // namespace ombrel

@@ -1,0 +1,35 @@
+#include "OutputTest.h"
+
+namespace ombrel {
+namespace {
+
+constexpr std::uint8_t kStatusOutputOn = 0x40;
+
+}  // namespace
+
+OutputTestStep OutputTestTick(OutputTestState& test, bool readOk, std::uint8_t status) {
+    OutputTestStep step;
+    if (test.state == OutputTestState::kIdle) return step;
+    // The time-out wins over a change seen on the same tick.
+    if (test.ticks++ > kOutputTestLastTick) {
+        step.lines.push_back("Timeout...");
+        step.endTest = true;
+        return step;
+    }
+    if (!readOk) return step;
+    const bool outputOn = (status & kStatusOutputOn) != 0;
+    if (test.state == OutputTestState::kStarted) {
+        test.initialOutputOn = outputOn;
+        step.lines.push_back(outputOn ? "Ausgang ist EIN, warte auf AUS..."
+                                      : "Ausgang ist AUS, warte auf EIN...");
+        test.state = OutputTestState::kWaitingForChange;
+    } else if (test.state == OutputTestState::kWaitingForChange &&
+               outputOn != test.initialOutputOn) {
+        step.lines.push_back("Ausgang hat umgeschaltet !");
+        step.lines.push_back("---------OK---------");
+        step.endTest = true;
+    }
+    return step;
+}
+
+}  // namespace ombrel
