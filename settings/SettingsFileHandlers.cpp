@@ -1,9 +1,53 @@
 // Saving and loading the settings record as a settings file.
+#include <QLineEdit>
+#include <QStringDecoder>
+
 #include "app/TForm1.h"
+#include "dongle/PlatformServices.h"
+#include "dongle/Text.h"
+#include "settings/SettingsFile.h"
 
 namespace ombrel {
+namespace {
 
-void TForm1::bbSaveClick() {}
-void TForm1::bbLoadClick() {}
+FileDialogSpec dialogSpec(const FileDialogObject& dialog) {
+    return {dialog.filter().toStdString(), dialog.defaultExtension().toStdString(), {}};
+}
+
+// Files from older installations were written in the Windows code page; a description
+// that is no UTF-8 is taken as Latin-1, so its umlauts survive instead of turning into
+// replacement marks.
+QString legendText(const std::string& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(QByteArrayView(bytes));
+    if (!utf8.hasError()) return text;
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
+void TForm1::bbSaveClick() {
+    // The record follows the controls even when the user cancels the dialog.
+    set_var();
+    const auto path = env().platform.saveFileName(dialogSpec(*dlgSave));
+    if (!path) return;
+    const SettingsSaveResult result =
+        SaveSettingsFile(*path, {state().record, edComment->text().toStdString()});
+    if (!result.ok()) env().platform.errorBox(result.error);
+}
+
+void TForm1::bbLoadClick() {
+    const auto path = env().platform.openFileName(dialogSpec(*dlgOpen));
+    if (!path) return;
+    const SettingsLoadResult loaded = LoadSettingsFile(*path);
+    if (!loaded.fileRead) {
+        // Taking an unreadable file as empty would set every setting to 0 without a word.
+        env().platform.errorBox(Format(_("aus %s kann nicht gelesen werden"), path->c_str()));
+        return;
+    }
+    state().record = loaded.content.record;
+    edComment->setText(legendText(loaded.content.legend));
+    SetFormA(0);
+}
 
 }  // namespace ombrel
