@@ -174,6 +174,19 @@ TEST_F(EepromWindowTest, SpinnerRangesAndTheFromToCoupling) {
     EXPECT_EQ(eeprom.udAdress->position(), 0);
 }
 
+TEST_F(EepromWindowTest, SimulatedUnitAnswersAfterAConnect) {
+    // As a person meets it with --simulate: the unit starts in its operating mode, silent
+    // on the line, until "Verbinden" powers it up for communication.
+    unit().setMode(sim::SimUnit::Mode::Operating);
+    read(254, 255);
+    EXPECT_TRUE(log().isEmpty());
+
+    form->bbConnect->click();
+    write(0xF0, 0x07);
+    read(240, 240);
+    EXPECT_EQ(log(), QStringList{QStringLiteral("Adr:240 -> 0x07 (7)")});
+}
+
 TEST_F(EepromWindowTest, KeywordShowsTheUntranslatedWindowAndItsCloseBoxHidesIt) {
     EXPECT_TRUE(eeprom.isHidden());
     type(QStringLiteral("murle"));
