@@ -18,7 +18,8 @@ namespace ombrel {
 namespace {
 
 // What the query locks while it runs, in the order it locks and unlocks them. `bbSend` is
-// unlocked only after a good read-out, `bbTest` only by the caller.
+// unlocked only after a good read-out; `bbTest` is not among them, as a running test
+// keeps it usable.
 std::vector<QWidget*> QueryLockedControls(TForm1& f) {
     return {f.bbRead,    f.bbSend,       f.bbLoad,      f.bbSave,     f.bbUpdate,
             f.bbConnect, f.bbDisconnect, f.bInfo,       f.gbVersion,  f.gbOff,
