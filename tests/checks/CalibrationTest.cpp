@@ -41,6 +41,7 @@ protected:
 };
 
 TEST_F(CalibrationTest, FirstCalibrationWritesReferencesDateAndInitials) {
+    platform.date = {2026, 3, 7};
     connectUnit();
     form->bbKalClick();
     EXPECT_EQ(
