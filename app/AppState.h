@@ -4,6 +4,7 @@
 
 #include "checks/LiveCheckState.h"
 #include "dongle/AdapterLibrary.h"
+#include "dongle/DeviceActivity.h"
 #include "settings/ReadoutReply.h"
 #include "settings/SettingsRecord.h"
 
@@ -32,7 +33,8 @@ struct AppState {
     bool serviceMode = false;  // service controls visible
     SettingsRecord record;
     ReadoutState readout;
-    LiveCheckState liveChecks;  // output test; device operations that keep query ticks out
+    LiveCheckState liveChecks;  // the output test
+    DeviceActivity device;      // device operations running now; query ticks wait for none
 };
 
 }  // namespace ombrel

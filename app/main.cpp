@@ -9,6 +9,7 @@
 
 #include "QSettingsPreferenceStore.h"
 #include "QtPlatformServices.h"
+#include "SimulatorPanel.h"
 #include "TForm1.h"
 #include "app/localisation/Localisation.h"
 #include "app/widgets/Images.h"
@@ -70,6 +71,8 @@ int run(QApplication& app) {
         window.move(area.center() - window.rect().center());
     }
     window.show();
+    // With --simulate, a panel to press the simulated unit's button and watch its level.
+    const auto simulatorPanel = ombrel::ShowSimulatorPanel(*library, clock, &window);
     return QApplication::exec();
 }
 

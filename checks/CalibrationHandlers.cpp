@@ -35,7 +35,7 @@ void TForm1::bbKalClick() {
         !env().platform.askYesNo(
             _("ACHTUNG:\nSoll der Abgleich der Referenzwerte durchgeführt werden?\n")))
         return;
-    const DeviceOperation operation(state().liveChecks.device);
+    const DeviceOperation operation(state().device);
     env().platform.processEvents();
     bbKal->setEnabled(false);
     const ReenableOnExit reenable(bbKal);

@@ -30,7 +30,7 @@ std::vector<QWidget*> QueryLockedControls(TForm1& f) {
 }  // namespace
 
 void TForm1::sbAbfrageClick() {
-    const DeviceOperation operation(state().liveChecks.device);
+    const DeviceOperation operation(state().device);
     if (sbAbfrage->down()) {
         state().readout.quiet = true;
         bbReadClick();
@@ -50,8 +50,8 @@ void TForm1::Timer1Timer() {
     LiveCheckState& live = state().liveChecks;
     // A tick that comes due while the unit is busy (inside another tick's read-out, or any
     // other exchange that lets the window repaint) is dropped; the next one comes 400 ms on.
-    if (live.device.busy()) return;
-    const DeviceOperation operation(live.device);
+    if (state().device.busy()) return;
+    const DeviceOperation operation(state().device);
     bbReadClick();
     bbRead->setEnabled(false);
     const ReadoutState& rs = state().readout;

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "checks/DeviceActivity.h"
 #include "checks/OutputTest.h"
 
 namespace ombrel {
 
-// Process-wide state of the live checks: the output test and the count of running device
-// operations that keeps query ticks out of them.
+// Process-wide state of the live checks: the output test.
 struct LiveCheckState {
     OutputTestState outputTest;
-    DeviceActivity device;
 };
 
 }  // namespace ombrel

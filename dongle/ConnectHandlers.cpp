@@ -10,6 +10,7 @@
 namespace ombrel {
 
 void TForm1::bbConnectClick() {
+    const DeviceOperation operation(state().device);
     if (!OpenOnDemand()) return;
     const FtHandle handle = state().adapter;
     setBusy(true);
@@ -42,6 +43,7 @@ void TForm1::bbConnectClick() {
 }
 
 void TForm1::bbDisconnectClick() {
+    const DeviceOperation operation(state().device);
     if (!OpenOnDemand()) return;
     setBusy(true);
     PowerUpInOperatingMode(env().adapters, env().platform, state().adapter);

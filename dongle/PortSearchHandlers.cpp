@@ -14,6 +14,7 @@ constexpr int kSearchLimit = 50;
 }
 
 void TForm1::bbSearchComClick() {
+    const DeviceOperation operation(state().device);
     AppState& s = state();
     if (s.adapter != 0) {
         env().adapters.CloseAdapter(s.adapter);
@@ -59,6 +60,7 @@ bool TForm1::OpenOnDemand() {
 }
 
 void TForm1::cbComChange() {
+    const DeviceOperation operation(state().device);
     AppState& s = state();
     if (s.adapter != 0) {
         env().adapters.CloseAdapter(s.adapter);

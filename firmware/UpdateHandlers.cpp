@@ -67,6 +67,7 @@ void TForm1::bbUpdateClick() {
               "Update unterbrochen,\nso ist das Gerät nicht mehr funktionsfähig!\n\nIch erkläre "
               "mich damit einverstanden.\n")))
         return;
+    const DeviceOperation operation(state().device);
 
     // These stay disabled afterwards whatever happens: the unit has to be connected again.
     for (QWidget* w : std::initializer_list<QWidget*>{bbRead, bbSend, bbKal, bbTest, sbAbfrage,

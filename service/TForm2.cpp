@@ -108,6 +108,7 @@ void TForm2::bWriteClick() {
     if (!link_->platform.askYesNo(
             _("ACHTUNG:\nSoll das EEprom an der angegebenen Adresse überschrieben werden?\n")))
         return;
+    const DeviceOperation operation(link_->device);
     const FtHandle handle = link_->openOnDemand();
     if (handle == 0) return;
     bWrite->setEnabled(false);
@@ -118,6 +119,7 @@ void TForm2::bWriteClick() {
 
 void TForm2::bReadClick() {
     if (!link_) return;
+    const DeviceOperation operation(link_->device);
     const FtHandle handle = link_->openOnDemand();
     if (handle == 0) return;
     bRead->setEnabled(false);

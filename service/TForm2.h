@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "dongle/AdapterLayer.h"
+#include "dongle/DeviceActivity.h"
 #include "dongle/Log.h"
 #include "dongle/PlatformServices.h"
 
@@ -28,6 +29,9 @@ struct EepromWindowLink {
     // Opens the main window's adapter unless one is open already (colouring its port
     // selector by the outcome). The open handle, or 0 when none could be opened.
     std::function<FtHandle()> openOnDemand;
+    // The main window's count of running device operations, which keeps the continuous
+    // query's ticks out of this window's exchanges.
+    DeviceActivity& device;
 };
 
 // The EEPROM service window: writes one byte to one address and lists a range of

@@ -20,6 +20,7 @@ const std::string kLongRule(71, '-');
 }  // namespace
 
 void TForm1::bbReadClick() {
+    const DeviceOperation operation(state().device);
     ReadoutState& rs = state().readout;
     bbRead->setEnabled(false);
     rs.ok = false;
@@ -83,6 +84,7 @@ void TForm1::bbSendClick() {
     if (state().confirm &&
         !env().platform.askYesNo(_("ACHTUNG:\nSollen alle Einstellungen übertragen werden ?\n")))
         return;
+    const DeviceOperation operation(state().device);
     if (!OpenOnDemand()) return;
     ClearLog();
     AppendLog(_("Übertrage die Einstellungen..."));

@@ -37,6 +37,7 @@ void TForm1::ShowVersion(std::uint8_t firmwareVersion, std::uint16_t unitId,
 }
 
 void TForm1::bbReadVersionClick() {
+    const DeviceOperation operation(state().device);
     bbReadVersion->setEnabled(false);
     env().platform.processEvents();
     if (!OpenOnDemand()) return;
@@ -76,6 +77,7 @@ void TForm1::bbReadVersionClick() {
 }
 
 void TForm1::bInfoClick() {
+    const DeviceOperation operation(state().device);
     ClearLog();
     const FtHandle handle = state().adapter;
     // Uses the adapter that is open; without one there is nothing to ask.
