@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors and runs every test headless.
+# Installs what is missing, builds with warnings as errors and runs every test headless;
+# then builds and runs the same suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, stopping at the first finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
+
 BUILD_DIR=build scripts/build.sh -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON
-ctest --test-dir build --output-on-failure --timeout 300
+ctest --test-dir build --output-on-failure --timeout 300 -j2
+
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
+BUILD_DIR=build-asan scripts/build.sh -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON \
+  -DOMBREL_SANITIZE=ON -DOMBREL_BENCH=OFF
+ctest --test-dir build-asan --output-on-failure --timeout 600 -j2
