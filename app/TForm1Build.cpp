@@ -326,11 +326,11 @@ void TForm1::layOutControls() {
 
     // Row of small groups
     place(gbOn, 8, 106, 92, 92);
-    place(edOn, 10, 36, 50, 26);
-    place(udOn, 60, 36, 20, 26);
+    place(edOn, 8, 36, 60, 26);
+    place(udOn, 68, 36, 18, 26);
     place(gbOff, 104, 106, 92, 92);
-    place(edOff, 10, 36, 50, 26);
-    place(udOff, 60, 36, 20, 26);
+    place(edOff, 8, 36, 60, 26);
+    place(udOff, 68, 36, 18, 26);
     place(gbDeltaDigits, 8, 106, 188, 92);
     place(edDeltaDigits, 40, 34, 80, 32);
     place(udDeltaDigits, 120, 34, 22, 32);

@@ -21,6 +21,17 @@
 
 namespace {
 
+// A simulated unit as it leaves the factory: sensible settings, calibrated once.
+void setUpAsDelivered(ombrel::sim::SimUnit& unit) {
+    const std::uint8_t settings[16] = {0x00, 0x00, 0x96, 0x01, 0x02, 0x04, 190, 195,
+                                       0,    2,    2,    2,    50,   0x7F, 0x00, 1};
+    std::copy(std::begin(settings), std::end(settings), unit.eeprom.begin());
+    unit.sensor.references = {16000, 16000, 16000};
+    const std::uint8_t history[][2] = {{0xF0, 12}, {0xF1, 11}, {0xF2, 26}, {0xE6, 'S'},
+                                       {0xE7, 'I'}, {0xE8, 'M'}, {0xFE, 1}};
+    for (const auto& [address, value] : history) unit.eeprom[address] = value;
+}
+
 // The adapters of --simulate: one with a unit behind it, optionally a second one and a
 // chip of another kind that the port search must skip.
 std::unique_ptr<ombrel::AdapterLibrary> simulatedAdapters(ombrel::Clock& clock, int count,
@@ -30,7 +41,7 @@ std::unique_ptr<ombrel::AdapterLibrary> simulatedAdapters(ombrel::Clock& clock, 
     for (int i = 0; i < count; ++i) {
         ombrel::sim::SimAdapterConfig config;
         config.eepromWord43 = static_cast<std::uint16_t>(0x1234 + i);
-        sim->addAdapter(config);
+        setUpAsDelivered(*sim->addAdapter(config).unit());
     }
     return sim;
 }
