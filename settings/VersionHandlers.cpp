@@ -82,8 +82,9 @@ void TForm1::bInfoClick() {
     const FtHandle handle = state().adapter;
     // Uses the adapter that is open; without one there is nothing to ask.
     if (handle == 0) return;
-    // A byte that did not come back as two equal bytes reads as 0xFF: for the date that is
-    // "not calibrated", the safe answer when the unit's word cannot be trusted.
+    // A date byte that did not come back as two equal bytes reads as 0xFF, so the line
+    // says "not calibrated" rather than a date the unit never gave; such an initial shows
+    // as "?".
     auto readByte = [&](std::uint8_t address) {
         return ReadEepromByte(env().adapters, env().platform, handle, address, kInfoReadPauseMs);
     };
@@ -95,9 +96,13 @@ void TForm1::bInfoClick() {
         AppendLog(_("Nicht kalibriert!"));
     } else {
         AppendLog(Format(_("Erstmalig kalibriert am %d.%02d.%02d"), day, month, year));
-        const std::uint8_t a = value(readByte(230));
-        const std::uint8_t b = value(readByte(231));
-        const std::uint8_t c = value(readByte(232));
+        auto initial = [&](std::uint8_t address) {
+            const EepromRead r = readByte(address);
+            return r.valid() ? r.first : std::uint8_t{'?'};
+        };
+        const std::uint8_t a = initial(230);
+        const std::uint8_t b = initial(231);
+        const std::uint8_t c = initial(232);
         // Formatted with stand-ins, then each replaced by its character in UTF-8.
         std::string line = Format(_("Prüfer: %c%c%c"), 1, 2, 3);
         for (auto [mark, initial] : {std::pair{'\x01', a}, {'\x02', b}, {'\x03', c}}) {

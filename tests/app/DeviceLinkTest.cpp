@@ -301,6 +301,13 @@ TEST_F(DeviceLinkTest, UnitInfoListsTheCalibrationHistory) {
     form->bInfoClick();
     EXPECT_EQ(log(), (QStringList{QStringLiteral("Nicht kalibriert!"),
                                   QStringLiteral("Update: 1")}));
+
+    // Likewise an initial: it shows as "?".
+    unit().eeprom[241] = 3;
+    adapter().queueAnswerFaults({AnswerFault::Kind::None}, 3);
+    adapter().queueAnswerFaults({AnswerFault::Kind::CorruptByte, 0});
+    form->bInfoClick();
+    EXPECT_EQ(log().at(1), QStringLiteral("Prüfer: ?BÄ"));
 }
 
 TEST_F(DeviceLinkTest, UnitInfoWithoutAnOpenAdapterReadsNothing) {
