@@ -9,26 +9,14 @@
 
 #include "firmware/Hex2Bin.h"
 #include "firmware/HexRegion.h"
+#include "support/HexRecords.h"
 
 namespace ombrel {
 namespace {
 
 // A record line with a correct checksum, upper-case, without line end.
 std::string Record(std::uint8_t type, std::uint16_t offset, const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(data.size()),
-                                       static_cast<std::uint8_t>(offset >> 8),
-                                       static_cast<std::uint8_t>(offset), type};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    unsigned sum = 0;
-    for (std::uint8_t b : bytes) sum += b;
-    bytes.push_back(static_cast<std::uint8_t>(0u - sum));
-    std::string line = ":";
-    char pair[3];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(pair, sizeof pair, "%02X", b);
-        line += pair;
-    }
-    return line;
+    return testing::HexRecord(type, offset, data);
 }
 
 std::string Data(std::uint16_t offset, const std::vector<std::uint8_t>& data) {

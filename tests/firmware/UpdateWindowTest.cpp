@@ -14,6 +14,7 @@
 #include "app/WindowFixture.h"
 #include "app/widgets/ProgressBar.h"
 #include "sim/SimBootloader.h"
+#include "support/HexRecords.h"
 
 namespace ombrel::testing {
 namespace {
@@ -28,20 +29,7 @@ const QString kStillInUpdateMode =
 
 std::string HexLine(std::uint8_t type, std::uint16_t offset,
                     const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(data.size()),
-                                       static_cast<std::uint8_t>(offset >> 8),
-                                       static_cast<std::uint8_t>(offset & 0xFF), type};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    unsigned sum = 0;
-    for (std::uint8_t b : bytes) sum += b;
-    bytes.push_back(static_cast<std::uint8_t>(0u - sum));
-    std::string line = ":";
-    char pair[3];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(pair, sizeof pair, "%02X", b);
-        line += pair;
-    }
-    return line + "\r\n";
+    return HexRecord(type, offset, data) + "\r\n";
 }
 
 // A firmware file as a compiler writes it: 16 data bytes a record over the program region
