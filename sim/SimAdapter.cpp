@@ -16,8 +16,10 @@ SimAdapter::SimAdapter(const SimAdapterConfig& config, Clock& clock)
     : config_(config), clock_(clock), levels_(config.initialCbusLevels & 0x0F) {
     if (config_.withUnit) {
         unit_ = std::make_unique<SimUnit>();
-        if (levels_ & kCbus2) unit_->powerOn(levels_ & kCbus3);
-        else unit_->powerOff();
+        if (levels_ & kCbus2)
+            unit_->powerOn(levels_ & kCbus3);
+        else
+            unit_->powerOff();
     }
 }
 
@@ -25,10 +27,56 @@ void SimAdapter::queueAnswerFaults(AnswerFault fault, int count) {
     for (int i = 0; i < count; ++i) faults_.push_back(fault);
 }
 
+void SimAdapter::pullOut() {
+    plugged_ = false;
+    pullOutAt_.reset();
+    // The handle the program holds now refers to a device that is gone.
+    if (openCount_ > closeCount_) handleLost_ = true;
+    rx_.clear();
+    hostBytesDone_.clear();
+    if (unit_) unit_->powerOff();
+    dropBytesInFlight();
+}
+
+void SimAdapter::dropBytesInFlight() {
+    const Clock::Duration now = clock_.now();
+    std::erase_if(rx_, [now](const LineByte& b) { return b.time > now; });
+    std::erase_if(transcript_, [now](const WireByte& b) { return b.time > now; });
+    std::erase_if(hostBytesDone_, [now](Clock::Duration d) { return d > now; });
+    lineBusyUntil_ = std::min(lineBusyUntil_, now);
+}
+
+void SimAdapter::plugIn() {
+    plugged_ = true;
+    levels_ = config_.initialCbusLevels & 0x0F;
+    if (!unit_) return;
+    if (levels_ & kCbus2)
+        unit_->powerOn(levels_ & kCbus3);
+    else
+        unit_->powerOff();
+}
+
+bool SimAdapter::usable() {
+    ++libraryCalls_;
+    if (pullOutAt_ && libraryCalls_ >= *pullOutAt_) pullOut();
+    return plugged_ && !failCalls_ && !handleLost_;
+}
+
+void SimAdapter::clearFaults() {
+    faults_.clear();
+    writeLimits_.clear();
+    shortenWrites_ = false;
+    failCalls_ = false;
+    pullOutAt_.reset();
+}
+
 FtStatus SimAdapter::readEeprom(unsigned wordOffset, std::uint16_t& value) const {
-    if (wordOffset == 0x43) value = config_.eepromWord43;
-    else if (wordOffset == 0x44) value = config_.eepromWord44;
-    else value = 0xFFFF;
+    if (wordOffset == 0x43)
+        value = config_.eepromWord43;
+    else if (wordOffset == 0x44)
+        value = config_.eepromWord44;
+    else
+        value = 0xFFFF;
     return FtStatus::Ok;
 }
 
@@ -43,42 +91,54 @@ Clock::Duration SimAdapter::putOnLine(Clock::Duration earliest, std::uint8_t byt
     const Clock::Duration start = std::max(earliest, lineBusyUntil_);
     const Clock::Duration done = start + byteTime();
     lineBusyUntil_ = done;
-    rx_.emplace_back(done, byte);  // the line echoes what the host sends
+    rx_.push_back({done, byte, from});  // the line echoes what the host sends
     transcript_.push_back({done, from, byte});
     return done;
 }
 
 unsigned SimAdapter::write(const std::uint8_t* data, unsigned n) {
+    writeSizes_.push_back(n);
     unsigned accepted = n;
     if (!writeLimits_.empty()) {
         if (writeLimits_.front()) accepted = std::min(n, *writeLimits_.front());
         writeLimits_.pop_front();
     }
+    if (shortenWrites_ && accepted == n && n > 0) accepted = n - 1;
     const Clock::Duration now = clock_.now();
     std::erase_if(hostBytesDone_, [now](Clock::Duration d) { return d <= now; });
     for (unsigned i = 0; i < accepted; ++i) {
         const Clock::Duration done = putOnLine(now, data[i], WireByte::From::Host);
         hostBytesDone_.push_back(done);
         if (!unit_ || baud_ != kUnitBaud) continue;
-        if (auto a = unit_->receive(data[i], done)) answer(*a, done);
+        const std::optional<UnitAnswer> a = unit_->receive(data[i], done);
+        // A test's hook may pull the adapter out right at this frame: then nothing more of
+        // it reaches the line, the unit's answer included.
+        if (!plugged_) break;
+        if (a) answer(*a, done);
     }
     return accepted;
 }
 
 void SimAdapter::answer(const UnitAnswer& a, Clock::Duration after) {
     UnitAnswer out = a;
+    ++answers_;
     if (!faults_.empty()) {
         const AnswerFault f = faults_.front();
         faults_.pop_front();
         switch (f.kind) {
             case AnswerFault::Kind::NoAnswer:
                 return;
-            case AnswerFault::Kind::Short:
-                out.bytes.resize(std::min<std::size_t>(out.bytes.size(),
-                                                       static_cast<std::size_t>(f.value)));
+            case AnswerFault::Kind::Short: {
+                const std::size_t size = out.bytes.size();
+                const std::size_t fewer = static_cast<std::size_t>(f.value < 0 ? -f.value : 0);
+                const std::size_t kept =
+                    f.value < 0 ? size - std::min(size, fewer) : static_cast<std::size_t>(f.value);
+                out.bytes.resize(std::min(size, kept));
                 break;
+            }
             case AnswerFault::Kind::WrongChecksum:
-                if (!out.bytes.empty()) out.bytes.back() = static_cast<std::uint8_t>(out.bytes.back() + 1);
+                if (!out.bytes.empty())
+                    out.bytes.back() = static_cast<std::uint8_t>(out.bytes.back() + 1);
                 break;
             case AnswerFault::Kind::CorruptByte:
                 if (f.value >= 0 && static_cast<std::size_t>(f.value) < out.bytes.size())
@@ -99,14 +159,12 @@ unsigned SimAdapter::read(std::uint8_t* buffer, unsigned n) {
     const Clock::Duration now = clock_.now();
     const Clock::Duration deadline = now + std::chrono::milliseconds(readTimeoutMs_);
     unsigned available = 0;
-    while (available < n && available < rx_.size() && rx_[available].first <= deadline)
-        ++available;
-    const Clock::Duration until = available == n && n > 0
-                                      ? std::max(now, rx_[available - 1].first)
-                                      : deadline;
+    while (available < n && available < rx_.size() && rx_[available].time <= deadline) ++available;
+    const Clock::Duration until =
+        available == n && n > 0 ? std::max(now, rx_[available - 1].time) : deadline;
     clock_.sleepFor(until - clock_.now());
     for (unsigned i = 0; i < available; ++i) {
-        buffer[i] = rx_.front().second;
+        buffer[i] = rx_.front().byte;
         rx_.pop_front();
     }
     return available;
@@ -115,13 +173,13 @@ unsigned SimAdapter::read(std::uint8_t* buffer, unsigned n) {
 void SimAdapter::purge(unsigned mask) {
     if (!(mask & kPurgeRx)) return;
     const Clock::Duration now = clock_.now();
-    while (!rx_.empty() && rx_.front().first <= now) rx_.pop_front();
+    while (!rx_.empty() && rx_.front().time <= now) rx_.pop_front();
 }
 
 unsigned SimAdapter::rxQueued() const {
     const Clock::Duration now = clock_.now();
     return static_cast<unsigned>(
-        std::count_if(rx_.begin(), rx_.end(), [now](const auto& e) { return e.first <= now; }));
+        std::count_if(rx_.begin(), rx_.end(), [now](const LineByte& e) { return e.time <= now; }));
 }
 
 unsigned SimAdapter::txQueued() const {
@@ -139,7 +197,10 @@ void SimAdapter::setPins(std::uint8_t mask) {
     if (!unit_) return;
     const bool wasOn = before & kCbus2;
     const bool isOn = levels_ & kCbus2;
-    if (wasOn && !isOn) unit_->powerOff();
+    if (wasOn && !isOn) {
+        unit_->powerOff();
+        dropBytesInFlight();
+    }
     if (!wasOn && isOn) unit_->powerOn(levels_ & kCbus3);
 }
 

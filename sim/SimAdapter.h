@@ -29,7 +29,9 @@ struct PinChange {
 struct AnswerFault {
     enum class Kind { None, NoAnswer, Short, WrongChecksum, CorruptByte, Delay };
     Kind kind = Kind::None;
-    int value = 0;  // Short: bytes kept; CorruptByte: index; Delay: ms
+    // Short: bytes kept (a negative value: that many bytes fewer than the whole answer);
+    // CorruptByte: index; Delay: ms
+    int value = 0;
 };
 
 struct SimAdapterConfig {
@@ -56,6 +58,21 @@ public:
     void plug() { plugged_ = true; }
     bool plugged() const { return plugged_; }
 
+    // Pulling the adapter out as it happens on a desk: besides vanishing as with unplug(),
+    // the unit behind it loses its power, whatever was on its way in is lost, and a handle
+    // that was open stays dead, even once the adapter is back, until the program closes it.
+    // Plugging it back in starts the pins at their power-on levels, which power the unit as
+    // the configuration says.
+    void pullOut();
+    void plugIn();
+    // The n-th library call from now that touches this adapter (1: the next one) finds it
+    // pulled out. A read that waits is touched again at the end of its wait, so this can
+    // also strike in the middle of a read.
+    void pullOutAtCall(int n) { pullOutAt_ = libraryCalls_ + n; }
+    // Library calls that touched this adapter so far (opening it, and every call on its
+    // handle; a read twice).
+    int libraryCalls() const { return libraryCalls_; }
+
     // Faults for the unit's next answers, in order, one per answer.
     void queueAnswerFaults(AnswerFault fault, int count = 1);
     // The next write accepts only this many bytes.
@@ -64,8 +81,13 @@ public:
     void limitWrites(std::deque<std::optional<unsigned>> limits) {
         writeLimits_ = std::move(limits);
     }
+    // Every write accepts all its bytes but the last, while set.
+    void shortenWrites(bool on) { shortenWrites_ = on; }
     // Every library call fails (as if the driver broke) while set.
     void failLibraryCalls(bool fail) { failCalls_ = fail; }
+    // Drops every injection that is still waiting or set: answer faults, write limits and
+    // shortening, failing calls, a pull-out still to come.
+    void clearFaults();
     // The transmit queue never reports empty (a stuck adapter).
     void stickTransmitQueue(bool stuck) { txStuck_ = stuck; }
 
@@ -80,11 +102,19 @@ public:
     unsigned readTimeoutMs() const { return readTimeoutMs_; }
     int openCount() const { return openCount_; }
     int closeCount() const { return closeCount_; }
+    // How many bytes each write so far asked to send, in order.
+    const std::vector<unsigned>& writeSizes() const { return writeSizes_; }
+    // How many answers the unit gave so far, counted before any fault touched them.
+    int answers() const { return answers_; }
 
-    // Library side, called by SimAdapterLibrary.
-    bool usable() const { return plugged_ && !failCalls_; }
+    // Library side, called by SimAdapterLibrary. Every call of usable() is one library
+    // call touching the adapter.
+    bool usable();
     void opened() { ++openCount_; }
-    void closed() { ++closeCount_; }
+    void closed() {
+        ++closeCount_;
+        handleLost_ = false;
+    }
     FtStatus readEeprom(unsigned wordOffset, std::uint16_t& value) const;
     void setBaud(unsigned baud) { baud_ = baud; }
     void setReadTimeout(unsigned ms) { readTimeoutMs_ = ms; }
@@ -99,20 +129,34 @@ private:
     Clock::Duration byteTime() const;
     Clock::Duration putOnLine(Clock::Duration earliest, std::uint8_t byte, WireByte::From from);
     void answer(const UnitAnswer& a, Clock::Duration after);
+    // The unit lost its power: what was still on its way over the line, an answer the unit
+    // had not finished or an echo queued behind it, never arrives, and the line is free.
+    void dropBytesInFlight();
 
     SimAdapterConfig config_;
     Clock& clock_;
     std::unique_ptr<SimUnit> unit_;
     bool plugged_ = true;
+    bool handleLost_ = false;
     bool failCalls_ = false;
     bool txStuck_ = false;
+    bool shortenWrites_ = false;
+    int libraryCalls_ = 0;
+    std::optional<int> pullOutAt_;
     std::deque<std::optional<unsigned>> writeLimits_;
+    std::vector<unsigned> writeSizes_;
+    int answers_ = 0;
     std::deque<AnswerFault> faults_;
     unsigned baud_ = 9600;
     unsigned readTimeoutMs_ = 0;
     std::uint8_t levels_;
     Clock::Duration lineBusyUntil_{0};
-    std::deque<std::pair<Clock::Duration, std::uint8_t>> rx_;
+    struct LineByte {
+        Clock::Duration time;  // complete at the adapter
+        std::uint8_t byte;
+        WireByte::From from;
+    };
+    std::deque<LineByte> rx_;
     std::vector<Clock::Duration> hostBytesDone_;
     std::vector<WireByte> transcript_;
     std::vector<PinChange> pinChanges_;
