@@ -28,11 +28,25 @@ void Send(const CalibrationLink& link, std::uint8_t b0, std::uint8_t b1) {
     SendFrameAndSkipEcho(link.adapters, link.handle, CommandFrame(b0, b1));
 }
 
+// Writes a frame and reads back as many bytes as it has; true when they are its echo.
+// What goes over the wire does not depend on the outcome. An answer that came after its
+// read time-out is still on its way when the next frame goes out; its bytes then take the
+// place of that frame's echo, the echo the place of the answer, and so on.
+bool SendAndCheckEcho(const CalibrationLink& link, const std::array<std::uint8_t, 3>& frame) {
+    link.adapters.WriteBytes(link.handle, frame.data(), static_cast<int>(frame.size()));
+    std::array<std::uint8_t, 3> echo{};
+    const int n = link.adapters.ReadBytes(link.handle, echo.data(), static_cast<int>(echo.size()));
+    return n == static_cast<int>(echo.size()) && echo == frame;
+}
+
+// The answer counts only after the calibrate frame's own echo: shifted by a late answer,
+// the echo FC FF FB itself, whose third byte is the sum of the first two, would pass for a
+// reference of 64767.
 ReferenceAnswer TakeReference(const CalibrationLink& link) {
-    Send(link, kCalibrateCommand, kFrameCommand);
+    const bool echoed = SendAndCheckEcho(link, CommandFrame(kCalibrateCommand, kFrameCommand));
     ReferenceAnswer answer;
     const int n = link.adapters.ReadBytes(link.handle, answer.bytes.data(), 3);
-    answer.received = n < 0 ? 0 : n;
+    answer.received = n < 0 || !echoed ? 0 : n;
     return answer;
 }
 

@@ -34,6 +34,16 @@ void TForm1::sbAbfrageClick() {
     if (sbAbfrage->down()) {
         state().readout.quiet = true;
         bbReadClick();
+        // A failed read-out has already released the button. Locking now, with no test
+        // whose button could end the query, would leave the window locked for as long as
+        // the unit does not answer: every further press fails the same way, and the search
+        // and the connect that could mend the link are among the locked controls. So a
+        // query that could not start unlocks again at once.
+        if (!state().readout.ok && !sbAbfrage->down() &&
+            state().liveChecks.outputTest.state == OutputTestState::kIdle) {
+            sbAbfrageClick();
+            return;
+        }
         if (state().liveChecks.outputTest.state == OutputTestState::kIdle)
             bbTest->setEnabled(false);  // a running test keeps it, so a click can end it
         for (QWidget* w : QueryLockedControls(*this)) w->setEnabled(false);
