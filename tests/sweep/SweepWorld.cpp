@@ -1,0 +1,103 @@
+#include "SweepWorld.h"
+
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/widgets/SpeedButton.h"
+#include "service/MainWindowLink.h"
+
+namespace ombrel::testing {
+
+void WatchdogClock::sleepFor(Duration d) {
+    if (d > Duration::zero()) now_ += d;
+    if (limit_ && now_ > *limit_) {
+        const Duration waited = now_ - armedAt_;
+        limit_.reset();
+        throw WaitedTooLong{waited};
+    }
+}
+
+World::World() : adapter(lib.addAdapter()) {
+    unit().attachClock(&clock);
+    preferences.values[QStringLiteral("Warning")] = 0;
+    preferences.values[QStringLiteral("Admin")] = 1;
+    form = std::make_unique<TForm1>(Environment{adapters, clock, platform, preferences, &eeprom});
+    eeprom.attach(MainWindowLink(*form));
+    form->show();  // shown: the port search finds the adapter
+}
+
+World::~World() {
+    form.reset();
+}
+
+bool World::click(QWidget* control, void (TForm1::*handler)(), std::vector<std::string>& problems) {
+    if (!control->isEnabled()) {
+        problems.push_back("cannot click the disabled " + control->objectName().toStdString());
+        return false;
+    }
+    (form.get()->*handler)();
+    return true;
+}
+
+bool World::clickQuery(std::vector<std::string>& problems) {
+    if (!form->sbAbfrage->isEnabled()) {
+        problems.push_back("cannot click the disabled sbAbfrage");
+        return false;
+    }
+    form->sbAbfrage->setDownState(!form->sbAbfrage->down());
+    form->sbAbfrageClick();
+    return true;
+}
+
+bool World::tick() {
+    if (!form->Timer1->isActive()) return false;
+    clock.sleepMs(form->Timer1->interval());
+    form->Timer1Timer();
+    return true;
+}
+
+bool World::connect(std::vector<std::string>& problems) {
+    form->ClearLog();
+    if (!click(form->bbConnect, &TForm1::bbConnectClick, problems)) return false;
+    return logHas(QStringLiteral("Mit Gerät verbunden. ID: %1").arg(unit().identity.id)) &&
+           form->state().readout.ok;
+}
+
+SettingsRecord World::unitRecord() {
+    SettingsRecord r;
+    for (std::size_t i = 0; i < SettingsRecord::kSize; ++i) r[i] = unit().eeprom[i];
+    return r;
+}
+
+std::string Joined(const QStringList& lines) {
+    std::string out = "{";
+    for (const QString& l : lines) out += "\n  \"" + l.toStdString() + "\"";
+    return out + " }";
+}
+
+std::string HexFile(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    char pair[3];
+    for (std::size_t at = 0; at < bytes.size(); at += 16) {
+        const std::size_t n = std::min<std::size_t>(16, bytes.size() - at);
+        std::vector<std::uint8_t> record = {static_cast<std::uint8_t>(n),
+                                            static_cast<std::uint8_t>(at >> 8),
+                                            static_cast<std::uint8_t>(at & 0xFF), 0x00};
+        record.insert(record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
+        unsigned sum = 0;
+        for (std::uint8_t b : record) sum += b;
+        record.push_back(static_cast<std::uint8_t>(0u - sum));
+        text += ':';
+        for (std::uint8_t b : record) {
+            std::snprintf(pair, sizeof pair, "%02X", b);
+            text += pair;
+        }
+        text += "\r\n";
+    }
+    return text + ":00000001FF\r\n";
+}
+
+}  // namespace ombrel::testing
