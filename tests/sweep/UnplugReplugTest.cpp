@@ -101,10 +101,22 @@ TEST_F(UnplugReplugTest, PulledOutDuringAnOutputTest) {
     searchConnectAndRead();
 }
 
+// A folder of its own for the firmware file, removed with everything in it.
+struct ScratchFolder {
+    std::string path = (std::filesystem::temp_directory_path() / "ombrel-replug-XXXXXX").string();
+    ScratchFolder() {
+        if (!mkdtemp(path.data())) path.clear();
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
 TEST_F(UnplugReplugTest, PulledOutDuringAFlash) {
-    std::string dir = (std::filesystem::temp_directory_path() / "ombrel-replug-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    const std::string hex = dir + "/firmware.hex";
+    const ScratchFolder dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string hex = dir.path + "/firmware.hex";
     std::vector<std::uint8_t> image(40 * 64);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 13 + 1);
     std::ofstream(hex, std::ios::binary) << HexFile(image);
@@ -149,9 +161,6 @@ TEST_F(UnplugReplugTest, PulledOutDuringAFlash) {
     EXPECT_EQ(w.log(), (QStringList{QString::fromUtf8("Programmierung erfolgreich!"),
                                     QString::fromUtf8("Bitte neu verbinden!")}));
     EXPECT_TRUE(std::equal(image.begin(), image.end(), boot.flash().begin()));
-
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 TEST_F(UnplugReplugTest, ASearchWhileOutFindsNothingAndOneAfterwardsFindsItAgain) {
