@@ -26,13 +26,11 @@ void readInto(PreferenceStore& store, const QString& name, QStringList* problems
 Preferences LoadPreferences(PreferenceStore& store, QStringList* problems) {
     Preferences p;
     readInto(store, QStringLiteral("ComPort"), problems,
-                     [&](qint32 v) { p.portId = static_cast<std::uint32_t>(v); });
+             [&](qint32 v) { p.portId = static_cast<std::uint32_t>(v); });
     readInto(store, QStringLiteral("ComPortIndex"), problems,
-                     [&](qint32 v) { p.selectorPosition = v; });
-    readInto(store, QStringLiteral("Warning"), problems,
-                     [&](qint32 v) { p.confirm = v != 0; });
-    readInto(store, QStringLiteral("Admin"), problems,
-                     [&](qint32 v) { p.serviceMode = v != 0; });
+             [&](qint32 v) { p.selectorPosition = v; });
+    readInto(store, QStringLiteral("Warning"), problems, [&](qint32 v) { p.confirm = v != 0; });
+    readInto(store, QStringLiteral("Admin"), problems, [&](qint32 v) { p.serviceMode = v != 0; });
     for (int i = 0; i < 16; ++i) {
         readInto(store, QString::number(i), problems, [&](qint32 v) {
             p.record[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v & 0xFF);
@@ -41,7 +39,8 @@ Preferences LoadPreferences(PreferenceStore& store, QStringList* problems) {
     for (int i = 0; i < 3; ++i) {
         const PreferenceStore::StringValue v = store.readString(kInitialNames[i]);
         if (v.state == PreferenceStore::Read::Ok) p.initials[static_cast<std::size_t>(i)] = v.value;
-        if (v.state == PreferenceStore::Read::WrongType) reportWrongType(problems, kInitialNames[i]);
+        if (v.state == PreferenceStore::Read::WrongType)
+            reportWrongType(problems, kInitialNames[i]);
     }
     return p;
 }

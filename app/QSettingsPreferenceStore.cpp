@@ -35,6 +35,8 @@ void QSettingsPreferenceStore::writeString(const QString& name, const QString& v
     settings_.setValue(name, value);
 }
 
-void QSettingsPreferenceStore::flush() { settings_.sync(); }
+void QSettingsPreferenceStore::flush() {
+    settings_.sync();
+}
 
 }  // namespace ombrel

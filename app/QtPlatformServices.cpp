@@ -8,7 +8,9 @@
 
 namespace ombrel {
 
-void QtPlatformServices::sleepMs(int ms) { clock_.sleepMs(ms); }
+void QtPlatformServices::sleepMs(int ms) {
+    clock_.sleepMs(ms);
+}
 
 void QtPlatformServices::processEvents() {
     // Repaint only: a click or key arriving now would start a second device operation
@@ -21,7 +23,9 @@ LocalDate QtPlatformServices::localDate() {
     return {d.year(), d.month(), d.day()};
 }
 
-void QtPlatformServices::beep(Beep) { QApplication::beep(); }
+void QtPlatformServices::beep(Beep) {
+    QApplication::beep();
+}
 
 bool QtPlatformServices::askYesNo(const std::string& text) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Info"), QString::fromStdString(text),
@@ -55,8 +59,7 @@ std::optional<std::string> runDialog(QWidget* parent, const FileDialogSpec& spec
     dialog.setNameFilter(QtNameFilters(spec.filter));
     if (!spec.defaultExtension.empty())
         dialog.setDefaultSuffix(QString::fromStdString(spec.defaultExtension));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
 }
 

@@ -13,9 +13,9 @@
 #include <QTimer>
 
 #include "Keywords.h"
+#include "Preferences.h"
 #include "app/localisation/Localisation.h"
 #include "app/localisation/WindowTranslation.h"
-#include "Preferences.h"
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/SpeedButton.h"
 #include "app/widgets/TrackBar.h"
@@ -55,15 +55,22 @@ void TForm1::connectHandlers() {
     connect(bbSearchCom, &QPushButton::clicked, this, [this] { bbSearchComClick(); });
     connect(cbCom, &QComboBox::currentIndexChanged, this, [this] { cbComChange(); });
     const std::pair<QAbstractButton*, void (TForm1::*)()> clicks[] = {
-        {bbConnect, &TForm1::bbConnectClick}, {bbDisconnect, &TForm1::bbDisconnectClick},
-        {bbRead, &TForm1::bbReadClick},       {bbSend, &TForm1::bbSendClick},
-        {bbReadVersion, &TForm1::bbReadVersionClick}, {bInfo, &TForm1::bInfoClick},
-        {bbSave, &TForm1::bbSaveClick},       {bbLoad, &TForm1::bbLoadClick},
-        {bbKal, &TForm1::bbKalClick},         {bbTest, &TForm1::bbTestClick},
-        {sbAbfrage, &TForm1::sbAbfrageClick}, {bbUpdate, &TForm1::bbUpdateClick},
+        {bbConnect, &TForm1::bbConnectClick},
+        {bbDisconnect, &TForm1::bbDisconnectClick},
+        {bbRead, &TForm1::bbReadClick},
+        {bbSend, &TForm1::bbSendClick},
+        {bbReadVersion, &TForm1::bbReadVersionClick},
+        {bInfo, &TForm1::bInfoClick},
+        {bbSave, &TForm1::bbSaveClick},
+        {bbLoad, &TForm1::bbLoadClick},
+        {bbKal, &TForm1::bbKalClick},
+        {bbTest, &TForm1::bbTestClick},
+        {sbAbfrage, &TForm1::sbAbfrageClick},
+        {bbUpdate, &TForm1::bbUpdateClick},
     };
     for (const auto& [button, handler] : clicks)
-        connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler = handler] { (this->*handler)(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
@@ -73,7 +80,9 @@ void TForm1::AppendLog(const std::string& line) {
     Memo1->appendPlainText(QString::fromStdString(line));
 }
 
-void TForm1::ClearLog() { Memo1->clear(); }
+void TForm1::ClearLog() {
+    Memo1->clear();
+}
 
 QStringList TForm1::logLines() const {
     const QString text = Memo1->toPlainText();
@@ -136,7 +145,9 @@ void TForm1::FormClose() {
     }
 }
 
-void TForm1::Memo1DblClick() { ClearLog(); }
+void TForm1::Memo1DblClick() {
+    ClearLog();
+}
 
 void TForm1::Memo1KeyDown() {
     for (Keyword k : KeywordsIn(Memo1->toPlainText())) {
@@ -190,7 +201,9 @@ void TForm1::showServiceControls(bool visible) {
         w->setVisible(visible);
 }
 
-void TForm1::setBusy(bool busy) { setEnabled(!busy); }
+void TForm1::setBusy(bool busy) {
+    setEnabled(!busy);
+}
 
 void TForm1::setSelectorColour(SelectorColour c) {
     selectorColour_ = c;
@@ -198,8 +211,8 @@ void TForm1::setSelectorColour(SelectorColour c) {
         cbCom->setPalette(QPalette());  // back to the window's colours
         return;
     }
-    const QColor colour = c == SelectorColour::Red ? QColor(0xFF, 0x00, 0x00)
-                                                   : QColor(0x00, 0xFF, 0x00);
+    const QColor colour =
+        c == SelectorColour::Red ? QColor(0xFF, 0x00, 0x00) : QColor(0x00, 0xFF, 0x00);
     QPalette p = cbCom->palette();
     p.setColor(QPalette::Button, colour);
     p.setColor(QPalette::Base, colour);

@@ -137,9 +137,15 @@ void TForm1::buildControls() {
     rgVibration->setItemIndex(0);
     rgVibration->setVisible(false);
     gbStatus = named(new QGroupBox(QStringLiteral("Status"), this), "gbStatus");
-    for (auto [img, name] : {std::pair{&imgL1, "imgL1"}, {&imgL2, "imgL2"}, {&imgL3, "imgL3"},
-                             {&imgL1ws, "imgL1ws"}, {&imgL2ws, "imgL2ws"}, {&imgL3ws, "imgL3ws"},
-                             {&imgI1, "imgI1"}, {&imgI2, "imgI2"}, {&imgT, "imgT"},
+    for (auto [img, name] : {std::pair{&imgL1, "imgL1"},
+                             {&imgL2, "imgL2"},
+                             {&imgL3, "imgL3"},
+                             {&imgL1ws, "imgL1ws"},
+                             {&imgL2ws, "imgL2ws"},
+                             {&imgL3ws, "imgL3ws"},
+                             {&imgI1, "imgI1"},
+                             {&imgI2, "imgI2"},
+                             {&imgT, "imgT"},
                              {&imgQ, "imgQ"}}) {
         *img = named(new QLabel(gbStatus), name);
         (*img)->setScaledContents(true);
@@ -156,16 +162,16 @@ void TForm1::buildControls() {
     lblID = named(new QLabel(QStringLiteral("ID:"), gbVersion), "lblID");
     lblID->setToolTip(QStringLiteral("Taster Hardware ID"));
     setFontColour(lblID, QColor(0x80, 0, 0), false);
-    bbReadVersion = button(gbVersion, "bbReadVersion", {},
-                           QStringLiteral("Versionszuordnung auslesen..."));
+    bbReadVersion =
+        button(gbVersion, "bbReadVersion", {}, QStringLiteral("Versionszuordnung auslesen..."));
     bbReadVersion->setEnabled(false);
 
     // Left column
     rgTaster = named(new widgets::RadioGroup(this), "rgTaster");
     rgTaster->setTitle(QStringLiteral("Funktion"));
     rgTaster->setToolTip(QStringLiteral("Ausgangsfunktion"));
-    rgTaster->setItems({QStringLiteral("Statisch"), QStringLiteral("Dynamisch"),
-                        QStringLiteral("FlipFlop")});
+    rgTaster->setItems(
+        {QStringLiteral("Statisch"), QStringLiteral("Dynamisch"), QStringLiteral("FlipFlop")});
     rgTaster->setItemIndex(-1);
     edDynamisch = readOnlyEdit(this, "edDynamisch");
     udDynamisch = upDown(this, "udDynamisch", 1, 500, 1);
@@ -210,8 +216,8 @@ void TForm1::buildControls() {
     udBlink->setToolTip(QStringLiteral("Blinkzeit"));
 
     // Right side
-    cbDeltaTast = named(new QCheckBox(QStringLiteral("Dynamische Tasterauswertung"), this),
-                        "cbDeltaTast");
+    cbDeltaTast =
+        named(new QCheckBox(QStringLiteral("Dynamische Tasterauswertung"), this), "cbDeltaTast");
     setFontColour(cbDeltaTast, Qt::black, true);
     cbDeltaTast->setVisible(false);
     lblUpdate = named(new QLabel(QStringLiteral("NICHT trennen!"), this), "lblUpdate");
@@ -255,7 +261,7 @@ void TForm1::buildControls() {
                     QStringLiteral("Alle Einstellungen in Datei speichern..."));
     GroupBox3 = named(new QGroupBox(QStringLiteral("Taster"), this), "GroupBox3");
     bbRead = imageButton(GroupBox3, "bbRead", QStringLiteral("Auslesen"),
-                    QStringLiteral("Alle Daten aus dem Taster auslesen..."));
+                         QStringLiteral("Alle Daten aus dem Taster auslesen..."));
     setFontColour(bbRead, QColor(0, 0x80, 0), false);
     bbRead->setEnabled(false);
     sbAbfrage = named(new widgets::SpeedButton(GroupBox3), "sbAbfrage");
@@ -270,7 +276,7 @@ void TForm1::buildControls() {
     bInfo->setVisible(false);
     gbUpdate = named(new QGroupBox(QStringLiteral("Programm"), this), "gbUpdate");
     bbUpdate = imageButton(gbUpdate, "bbUpdate", QStringLiteral("&Update"),
-                      QStringLiteral("Prgramm flashen..."));
+                           QStringLiteral("Prgramm flashen..."));
     setFontColour(bbUpdate, Qt::blue, false);
     bbUpdate->setEnabled(false);
 
@@ -294,8 +300,7 @@ void TForm1::layOutControls() {
     const auto place = [&s](QWidget* w, int x, int y, int width, int height) {
         w->setGeometry(s(x), s(y), s(width), s(height));
     };
-    const auto plainLabel = [&](QWidget* parent, const QString& text, int x, int y, int w,
-                                int h) {
+    const auto plainLabel = [&](QWidget* parent, const QString& text, int x, int y, int w, int h) {
         auto* l = new QLabel(text, parent);
         place(l, x, y, w, h);
         return l;
@@ -306,12 +311,16 @@ void TForm1::layOutControls() {
     setFont(windowFont);
     // Group titles sit on the frame line, as in the window's design, so the groups keep the
     // room their controls were placed in.
-    setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: %1px;"
-        " padding-top: %2px; }"
-        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-        " left: %3px; padding: 0 %4px; }")
-                      .arg(s(8)).arg(s(4)).arg(s(8)).arg(s(3)));
+    setStyleSheet(
+        QStringLiteral(
+            "QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: %1px;"
+            " padding-top: %2px; }"
+            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+            " left: %3px; padding: 0 %4px; }")
+            .arg(s(8))
+            .arg(s(4))
+            .arg(s(8))
+            .arg(s(3)));
     setFixedSize(s(kDesignWidth), s(kDesignHeight));
 
     // Level band
@@ -367,9 +376,8 @@ void TForm1::layOutControls() {
     place(edCountFF, 166, 268, 120, 22);
     place(rgAusgang, 8, 292, 300, 64);
     place(gbLED, 8, 360, 300, 340);
-    const char* rowLabels[8] = {"Taster Ein->",   "Taster Aus->", "Ausgang Ein->",
-                                "Ausgang Aus->", "Eingang#1->",  "Eingang#2->",
-                                "EIN->",         "<Blink>"};
+    const char* rowLabels[8] = {"Taster Ein->", "Taster Aus->", "Ausgang Ein->", "Ausgang Aus->",
+                                "Eingang#1->",  "Eingang#2->",  "EIN->",         "<Blink>"};
     const int colX[5] = {142, 168, 194, 232, 258};
     const char* heads[5] = {"R", "G", "B", "1", "2"};
     const QColor headColours[3] = {Qt::red, QColor(0, 0x80, 0), Qt::blue};
@@ -384,7 +392,8 @@ void TForm1::layOutControls() {
     for (int row = 0; row < 8; ++row) {
         const auto r = static_cast<std::size_t>(row);
         if (row < 7) {
-            QLabel* l = plainLabel(gbLED, QString::fromUtf8(rowLabels[row]), 10, rowY(row), 128, 20);
+            QLabel* l =
+                plainLabel(gbLED, QString::fromUtf8(rowLabels[row]), 10, rowY(row), 128, 20);
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
         place(cbLED1_[r], colX[0] + 2, rowY(row), 17, 20);
@@ -456,23 +465,22 @@ void TForm1::setImages(int iconSize) {
     const QSize small(iconSize, iconSize);
     const QSize large(iconSize * 3 / 2, iconSize * 3 / 2);
     const std::pair<QAbstractButton*, const char*> buttons[] = {
-        {bbKal, kCalibrate},      {bbReadVersion, kReadVersion}, {bbTest, kOutputTest},
-        {bbSearchCom, kSearchPorts}, {bbConnect, kConnect},       {bbDisconnect, kDisconnect},
-        {bbLoad, kLoadFile},      {bbSave, kSaveFile},           {bbRead, kReadUnit},
-        {sbAbfrage, kContinuousQuery}, {bbSend, kSendUnit},      {bbUpdate, kFirmwareUpdate},
+        {bbKal, kCalibrate},           {bbReadVersion, kReadVersion}, {bbTest, kOutputTest},
+        {bbSearchCom, kSearchPorts},   {bbConnect, kConnect},         {bbDisconnect, kDisconnect},
+        {bbLoad, kLoadFile},           {bbSave, kSaveFile},           {bbRead, kReadUnit},
+        {sbAbfrage, kContinuousQuery}, {bbSend, kSendUnit},           {bbUpdate, kFirmwareUpdate},
     };
     for (const auto& [b, name] : buttons) {
         b->setIcon(widgets::icon(name));
         b->setIconSize(small);
     }
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             bbRead, bbUpdate, bbTest, sbAbfrage, bbReadVersion})
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{bbRead, bbUpdate, bbTest,
+                                                                      sbAbfrage, bbReadVersion})
         b->setIconSize(large);
     const std::pair<QLabel*, const char*> pictures[] = {
-        {imgL1, kLedRed},       {imgL2, kLedGreen},      {imgL3, kLedBlue},
-        {imgL1ws, kLedRedOff},  {imgL2ws, kLedGreenOff}, {imgL3ws, kLedBlueOff},
-        {imgI1, kInput1},       {imgI2, kInput2},        {imgT, kButtonPressed},
-        {imgQ, kOutputOn},
+        {imgL1, kLedRed},        {imgL2, kLedGreen},     {imgL3, kLedBlue}, {imgL1ws, kLedRedOff},
+        {imgL2ws, kLedGreenOff}, {imgL3ws, kLedBlueOff}, {imgI1, kInput1},  {imgI2, kInput2},
+        {imgT, kButtonPressed},  {imgQ, kOutputOn},
     };
     for (const auto& [label, name] : pictures)
         label->setPixmap(widgets::picture(name, label->size(), devicePixelRatioF()));

@@ -89,6 +89,8 @@ int AdapterLayer::SetCbusPins(FtHandle handle, std::uint8_t directionMask, unsig
     return lib_.setBitMode(handle, mask, kBitModeCbus) == FtStatus::Ok ? 0 : -1;
 }
 
-FtStatus AdapterLayer::Purge(FtHandle handle, unsigned mask) { return lib_.purge(handle, mask); }
+FtStatus AdapterLayer::Purge(FtHandle handle, unsigned mask) {
+    return lib_.purge(handle, mask);
+}
 
 }  // namespace ombrel

@@ -33,9 +33,9 @@ void TForm1::bbConnectClick() {
     }
     AppendLog(Format(_("Mit Gerät verbunden. ID: %d"), static_cast<int>(answer.unitId())));
     ShowVersion(answer.firmwareVersion(), answer.unitId(), answer.requiredManagerVersion());
-    for (QWidget* w : std::initializer_list<QWidget*>{bbRead, bbUpdate, bbKal, bbTest, sbAbfrage,
-                                                      bbReadVersion, bbConnect, bbDisconnect,
-                                                      bInfo})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{bbRead, bbUpdate, bbKal, bbTest, sbAbfrage, bbReadVersion,
+                                         bbConnect, bbDisconnect, bInfo})
         w->setEnabled(true);
     env().platform.sleepMs(250);
     state().readout.quiet = true;

@@ -132,8 +132,7 @@ FtStatus LibFtdiBackend::setDataCharacteristics(FtHandle handle, std::uint8_t wo
     const auto bits = wordLength == 7 ? BITS_7 : BITS_8;
     const auto stop = stopBits == 2 ? STOP_BIT_2 : STOP_BIT_1;
     const auto par = static_cast<ftdi_parity_type>(parity <= 4 ? parity : 0);
-    return ftdi_set_line_property(p->ctx, bits, stop, par) == 0 ? FtStatus::Ok
-                                                                 : FtStatus::IoError;
+    return ftdi_set_line_property(p->ctx, bits, stop, par) == 0 ? FtStatus::Ok : FtStatus::IoError;
 }
 
 FtStatus LibFtdiBackend::setFlowControl(FtHandle handle, std::uint16_t flow, std::uint8_t,
@@ -181,9 +180,9 @@ FtStatus LibFtdiBackend::read(FtHandle handle, std::uint8_t* buffer, unsigned n,
     Port* p = find(handle);
     if (!p) return FtStatus::InvalidHandle;
     ftdi_context* ctx = p->ctx;
-    const int r = ReadWithDeadline(
-        [ctx](std::uint8_t* b, int max) { return ftdi_read_data(ctx, b, max); }, clock_, buffer,
-        static_cast<int>(n), static_cast<int>(p->readTimeoutMs));
+    const int r =
+        ReadWithDeadline([ctx](std::uint8_t* b, int max) { return ftdi_read_data(ctx, b, max); },
+                         clock_, buffer, static_cast<int>(n), static_cast<int>(p->readTimeoutMs));
     if (r < 0) return FtStatus::IoError;
     got = static_cast<unsigned>(r);
     return FtStatus::Ok;

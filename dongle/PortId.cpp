@@ -3,7 +3,9 @@
 namespace ombrel {
 namespace {
 
-std::uint32_t swapBytesOfWord(std::uint32_t w) { return (w << 8) | (w >> 8); }
+std::uint32_t swapBytesOfWord(std::uint32_t w) {
+    return (w << 8) | (w >> 8);
+}
 
 // Source bit i goes to kBitTarget[i]; applied to each of the four bytes in place.
 constexpr int kBitTarget[8] = {1, 6, 0, 7, 3, 4, 2, 5};

@@ -35,9 +35,9 @@ void TForm1::bbSearchComClick() {
     }
     AppendLog("-----------------------------------");
     if (cbCom->count() == 0) {
-        for (QWidget* w : std::initializer_list<QWidget*>{bbRead, bbSend, bbUpdate, bbKal, bbTest,
-                                                          sbAbfrage, bbReadVersion, bbDisconnect,
-                                                          bbConnect, bInfo})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{bbRead, bbSend, bbUpdate, bbKal, bbTest, sbAbfrage,
+                                             bbReadVersion, bbDisconnect, bbConnect, bInfo})
             w->setEnabled(false);
         setSelectorColour(SelectorColour::Normal);
         return;

@@ -10,7 +10,9 @@ constexpr std::uint8_t kDirectionsAllOutputs = 0x0F;
 
 }  // namespace
 
-bool IdentityAnswer::checksumOk() const { return Sum8(bytes.data(), 4) == bytes[4]; }
+bool IdentityAnswer::checksumOk() const {
+    return Sum8(bytes.data(), 4) == bytes[4];
+}
 
 IdentityAnswer RequestIdentity(AdapterLayer& adapters, FtHandle handle, std::uint8_t command) {
     SendFrameAndSkipEcho(adapters, handle, CommandFrame(command, kFrameCommand));
@@ -23,7 +25,8 @@ IdentityAnswer RequestIdentity(AdapterLayer& adapters, FtHandle handle, std::uin
 std::vector<std::string> RawByteLines(const std::uint8_t* bytes, int count) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(count));
-    for (int j = 0; j < count; ++j) lines.push_back(Format("#%d -> 0x%02X (%d)", j, bytes[j], bytes[j]));
+    for (int j = 0; j < count; ++j)
+        lines.push_back(Format("#%d -> 0x%02X (%d)", j, bytes[j], bytes[j]));
     return lines;
 }
 

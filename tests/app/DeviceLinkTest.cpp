@@ -169,8 +169,8 @@ TEST_F(DeviceLinkTest, TransferWritesSixteenFramesAndVerifies) {
     adapter().clearTranscript();
     platform.yesNoAnswers = {true};
     form->bbSendClick();
-    EXPECT_EQ(platform.questions,
-              std::vector<std::string>{"ACHTUNG:\nSollen alle Einstellungen übertragen werden ?\n"});
+    EXPECT_EQ(platform.questions, std::vector<std::string>{
+                                      "ACHTUNG:\nSollen alle Einstellungen übertragen werden ?\n"});
     const Bytes wire = hostBytes();
     ASSERT_EQ(wire.size(), 16u * 3 + 3);
     EXPECT_EQ(Bytes(wire.begin() + 15, wire.begin() + 18), (Bytes{0x2A, 0x05, 0x2F}));
@@ -233,8 +233,7 @@ TEST_F(DeviceLinkTest, VersionCommand) {
     const QColor normal = control<QGroupBox>("gbVersion")->palette().color(QPalette::Window);
     unit().identity = {7, 4711, 52};
     form->bbReadVersionClick();
-    EXPECT_EQ(log().last(),
-              QStringLiteral("Falsche Manager-Software Version, benötige V5.2x !!!"));
+    EXPECT_EQ(log().last(), QStringLiteral("Falsche Manager-Software Version, benötige V5.2x !!!"));
     EXPECT_EQ(label("lblVersion"), QStringLiteral("V0.7"));
     EXPECT_FALSE(visible("rgVibration"));
     EXPECT_EQ(control<QGroupBox>("gbVersion")->palette().color(QPalette::Window),
@@ -279,9 +278,10 @@ TEST_F(DeviceLinkTest, UnitInfoListsTheCalibrationHistory) {
     adapter().clearTranscript();
     const auto start = clock.now();
     form->bInfoClick();
-    EXPECT_EQ(log(), (QStringList{QStringLiteral("Erstmalig kalibriert am 7.03.08"),
-                                  QStringLiteral("Prüfer: ABÄ"), QStringLiteral("Kalibrierungen: 2"),
-                                  QStringLiteral("Update: 1")}));
+    EXPECT_EQ(log(),
+              (QStringList{QStringLiteral("Erstmalig kalibriert am 7.03.08"),
+                           QStringLiteral("Prüfer: ABÄ"), QStringLiteral("Kalibrierungen: 2"),
+                           QStringLiteral("Update: 1")}));
     const Bytes wire = hostBytes();
     ASSERT_EQ(wire.size(), 8u * 3);
     EXPECT_EQ(Bytes(wire.begin(), wire.begin() + 3), (Bytes{0xF0, 0xFE, 0xEE}));
@@ -291,16 +291,17 @@ TEST_F(DeviceLinkTest, UnitInfoListsTheCalibrationHistory) {
     unit().eeprom[241] = 0xFF;
     adapter().clearTranscript();
     form->bInfoClick();
-    EXPECT_EQ(log(), (QStringList{QStringLiteral("Nicht kalibriert!"),
-                                  QStringLiteral("Kalibrierungen: 2"), QStringLiteral("Update: 1")}));
+    EXPECT_EQ(log(),
+              (QStringList{QStringLiteral("Nicht kalibriert!"), QStringLiteral("Kalibrierungen: 2"),
+                           QStringLiteral("Update: 1")}));
     EXPECT_EQ(hostBytes().size(), 5u * 3) << "no initials read";
 
     // A byte that does not come back twice the same counts as not read.
     adapter().queueAnswerFaults({AnswerFault::Kind::None}, 3);
     adapter().queueAnswerFaults({AnswerFault::Kind::CorruptByte, 1});
     form->bInfoClick();
-    EXPECT_EQ(log(), (QStringList{QStringLiteral("Nicht kalibriert!"),
-                                  QStringLiteral("Update: 1")}));
+    EXPECT_EQ(log(),
+              (QStringList{QStringLiteral("Nicht kalibriert!"), QStringLiteral("Update: 1")}));
 
     // Likewise an initial: it shows as "?".
     unit().eeprom[241] = 3;

@@ -31,10 +31,10 @@ TEST_F(EnglishWindowTest, WindowIsTranslatedOnceWithItsExclusions) {
     EXPECT_EQ(form->dlgOpenHex->filter(), QStringLiteral("code (*.hex)|*.hex"));
     EXPECT_EQ(control<QComboBox>("cbCom")->itemText(0), QStringLiteral("3166202780"));
     // Messages are looked up when shown; the hyphen line is not.
-    EXPECT_EQ(log(), (QStringList{QStringLiteral("------ Search Ports ------"),
-                                  QStringLiteral("1 Ports found:"),
-                                  QStringLiteral("1. port-ID: 3166202780"),
-                                  QString(35, QLatin1Char('-'))}));
+    EXPECT_EQ(
+        log(),
+        (QStringList{QStringLiteral("------ Search Ports ------"), QStringLiteral("1 Ports found:"),
+                     QStringLiteral("1. port-ID: 3166202780"), QString(35, QLatin1Char('-'))}));
 }
 
 TEST_F(EnglishWindowTest, KeywordMessagesAndTransferErrorInEnglish) {

@@ -33,7 +33,8 @@ TEST_F(WindowTest, ConfirmKeywordWithAnOlderNoFiresBothAndEndsOn) {
     pressEnter();
     EXPECT_TRUE(form->state().confirm);
     EXPECT_EQ(log().first(), QStringLiteral("Warnhinweise wurden aktiviert !"));
-    EXPECT_EQ(preferences.writes, (QStringList{QStringLiteral("Warning"), QStringLiteral("Warning")}));
+    EXPECT_EQ(preferences.writes,
+              (QStringList{QStringLiteral("Warning"), QStringLiteral("Warning")}));
     EXPECT_EQ(preferences.values[QStringLiteral("Warning")].toInt(), 1);
 }
 

@@ -22,9 +22,22 @@ SettingsRecord withBytes(std::initializer_list<std::pair<int, int>> bytes,
 
 // A record every control can show as it is: the round trip leaves it unchanged.
 SettingsRecord inRange() {
-    return withBytes({{0, 0x01}, {1, 0x00}, {2, 0x96}, {3, 0xA5}, {4, 0x5A}, {5, 0xFF},
-                      {6, 40}, {7, 60}, {8, 1}, {9, 1}, {10, 2}, {11, 4}, {12, 120},
-                      {13, 0x7F}, {14, 0x15}, {15, 1}});
+    return withBytes({{0, 0x01},
+                      {1, 0x00},
+                      {2, 0x96},
+                      {3, 0xA5},
+                      {4, 0x5A},
+                      {5, 0xFF},
+                      {6, 40},
+                      {7, 60},
+                      {8, 1},
+                      {9, 1},
+                      {10, 2},
+                      {11, 4},
+                      {12, 120},
+                      {13, 0x7F},
+                      {14, 0x15},
+                      {15, 1}});
 }
 
 class SettingsControlsTest : public WindowTest {
@@ -38,8 +51,8 @@ protected:
     void click(const char* upDown, UpDown::Button arrow = UpDown::Button::Next) {
         auto* u = control<UpDown>(upDown);
         // The upper half of the arrow pair steps up, the lower half down.
-        const QPoint at(u->width() / 2, arrow == UpDown::Button::Next ? u->height() / 4
-                                                                       : u->height() * 3 / 4);
+        const QPoint at(u->width() / 2,
+                        arrow == UpDown::Button::Next ? u->height() / 4 : u->height() * 3 / 4);
         QTest::mouseClick(u, Qt::LeftButton, {}, at);
     }
     QString text(const char* edit) { return control<QLineEdit>(edit)->text(); }

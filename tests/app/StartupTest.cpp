@@ -14,14 +14,14 @@ TEST_F(WindowTest, WindowDefinitionStateBeforeThePortSearch) {
         bool visible;
     };
     const Row rows[] = {
-        {"bbSearchCom", true, true},    {"bbConnect", true, true},      {"bbDisconnect", false, true},
-        {"bbUpdate", false, true},      {"bbRead", false, true},        {"bbSend", false, true},
-        {"bbKal", false, false},        {"bbTest", false, true},        {"sbAbfrage", false, true},
-        {"bbReadVersion", false, true}, {"bInfo", false, false},        {"bbLoad", true, true},
-        {"bbSave", true, true},         {"lblValues", true, true},      {"cbDeltaTast", true, false},
-        {"tbLevel", false, true},       {"pbAktiv", false, false},      {"lblUpdate", true, false},
-        {"gbDeltaDigits", true, false}, {"rgVibration", true, false},   {"edCountFF", false, false},
-        {"imgL1", true, false},         {"imgQ", true, false},          {"gbOn", true, true},
+        {"bbSearchCom", true, true},    {"bbConnect", true, true},    {"bbDisconnect", false, true},
+        {"bbUpdate", false, true},      {"bbRead", false, true},      {"bbSend", false, true},
+        {"bbKal", false, false},        {"bbTest", false, true},      {"sbAbfrage", false, true},
+        {"bbReadVersion", false, true}, {"bInfo", false, false},      {"bbLoad", true, true},
+        {"bbSave", true, true},         {"lblValues", true, true},    {"cbDeltaTast", true, false},
+        {"tbLevel", false, true},       {"pbAktiv", false, false},    {"lblUpdate", true, false},
+        {"gbDeltaDigits", true, false}, {"rgVibration", true, false}, {"edCountFF", false, false},
+        {"imgL1", true, false},         {"imgQ", true, false},        {"gbOn", true, true},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(enabled(r.name), r.enabled) << r.name;

@@ -8,8 +8,8 @@
 namespace ombrel::testing {
 namespace {
 
-ReadoutReply replyWith(std::uint16_t tref, std::uint16_t ton, std::uint16_t toff,
-                       std::uint16_t tk, std::uint8_t status) {
+ReadoutReply replyWith(std::uint16_t tref, std::uint16_t ton, std::uint16_t toff, std::uint16_t tk,
+                       std::uint8_t status) {
     ReadoutReply::Bytes b{};
     b[15] = 1;  // reaction: the second reference is Tref
     b[18] = static_cast<std::uint8_t>(tref >> 8);

@@ -6,8 +6,8 @@
 namespace ombrel::testing {
 
 TForm1& WindowTest::makeWindow() {
-    form = std::make_unique<TForm1>(Environment{adapters, clock, platform, preferences,
-                                                &eepromWindow});
+    form = std::make_unique<TForm1>(
+        Environment{adapters, clock, platform, preferences, &eepromWindow});
     return *form;
 }
 
@@ -17,7 +17,9 @@ TForm1& WindowTest::showWindow() {
     return *form;
 }
 
-void WindowTest::closeWindow() { form->close(); }
+void WindowTest::closeWindow() {
+    form->close();
+}
 
 void WindowTest::type(const QString& text) {
     auto* memo = control<QPlainTextEdit>("Memo1");
@@ -25,6 +27,8 @@ void WindowTest::type(const QString& text) {
     QTest::keyClicks(memo, text);
 }
 
-void WindowTest::pressEnter() { QTest::keyClick(control<QPlainTextEdit>("Memo1"), Qt::Key_Return); }
+void WindowTest::pressEnter() {
+    QTest::keyClick(control<QPlainTextEdit>("Memo1"), Qt::Key_Return);
+}
 
 }  // namespace ombrel::testing

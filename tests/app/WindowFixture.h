@@ -4,8 +4,8 @@
 
 #include <QStringList>
 #include <QWidget>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 #include "app/TForm1.h"
 #include "dongle/AdapterLayer.h"
@@ -15,7 +15,9 @@
 #include "support/MemoryPreferenceStore.h"
 
 // Readable failure messages for Qt strings.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << '{';
     for (const QString& s : list) *os << "\n  \"" << s.toStdString() << '"';
