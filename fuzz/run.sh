@@ -9,7 +9,10 @@
 # changes by hand. Exits non-zero when the target finds a fault.
 set -euo pipefail
 
-usage() { echo "usage: $0 TARGET SECONDS   (targets: hex2bin)" >&2; exit 2; }
+usage() {
+  echo "usage: $0 TARGET SECONDS   (targets: hex2bin settings_file preferences unit_answers)" >&2
+  exit 2
+}
 [[ $# -eq 2 ]] || usage
 target="$1"
 seconds="$2"
@@ -18,21 +21,45 @@ seconds="$2"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 work="${FUZZ_DIR:-/tmp/ombrel-fuzz}/$target"
 
-# One case per target: its sources (from the repository root) and extra libFuzzer options.
+# One case per target: its sources (from the repository root), extra compiler and linker
+# flags, and extra libFuzzer options.
+flags=()
 case "$target" in
   hex2bin)
     sources=(fuzz/hex2bin_fuzz.cpp firmware/Hex2Bin.cpp firmware/HexRegion.cpp dongle/Text.cpp)
     options=(-dict="$root/fuzz/hex2bin.dict" -max_len=2048)
+    ;;
+  settings_file)
+    sources=(fuzz/settings_file_fuzz.cpp settings/SettingsFile.cpp settings/IniFile.cpp
+             settings/SettingsRecord.cpp dongle/Text.cpp)
+    read -r -a flags <<< "-fPIC $(pkg-config --cflags --libs Qt6Core)"
+    options=(-dict="$root/fuzz/settings_file.dict" -max_len=4096)
+    ;;
+  preferences)
+    sources=(fuzz/preferences_fuzz.cpp app/Preferences.cpp app/QSettingsPreferenceStore.cpp)
+    read -r -a flags <<< "-fPIC $(pkg-config --cflags --libs Qt6Core)"
+    options=(-dict="$root/fuzz/preferences.dict" -max_len=4096)
+    ;;
+  unit_answers)
+    sources=(fuzz/unit_answers_fuzz.cpp dongle/AdapterLayer.cpp dongle/PortId.cpp
+             dongle/UnitCommands.cpp dongle/Exchange.cpp dongle/Log.cpp dongle/Text.cpp
+             settings/Readout.cpp settings/ReadoutReply.cpp settings/SettingsRecord.cpp)
+    options=(-max_len=128)
     ;;
   *)
     usage
     ;;
 esac
 
-mkdir -p "$work/corpus" "$work/artifacts"
+# Targets that read files write them into a scratch folder, in memory where there is one.
+scratch="${FUZZ_SCRATCH:-$work/scratch}"
+[[ -z "${FUZZ_SCRATCH:-}" && -d /dev/shm && -w /dev/shm ]] && scratch="/dev/shm/ombrel-fuzz-$target"
+mkdir -p "$work/corpus" "$work/artifacts" "$scratch"
 "${CXX:-clang++}" -std=c++20 -g -O1 -fno-omit-frame-pointer -Wall -Wextra \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I "$root" "${sources[@]/#/$root/}" -o "$work/$target"
+  -I "$root" "${sources[@]/#/$root/}" "${flags[@]}" -o "$work/$target"
+
+export FUZZ_SCRATCH="$scratch"
 
 "$work/$target" "${options[@]}" -use_value_profile=1 -timeout=10 \
   -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
