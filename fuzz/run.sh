@@ -24,6 +24,7 @@ work="${FUZZ_DIR:-/tmp/ombrel-fuzz}/$target"
 # One case per target: its sources (from the repository root), extra compiler and linker
 # flags, and extra libFuzzer options.
 flags=()
+sanitizer_options=""
 case "$target" in
   hex2bin)
     sources=(fuzz/hex2bin_fuzz.cpp firmware/Hex2Bin.cpp firmware/HexRegion.cpp dongle/Text.cpp)
@@ -39,6 +40,11 @@ case "$target" in
     sources=(fuzz/preferences_fuzz.cpp app/Preferences.cpp app/QSettingsPreferenceStore.cpp)
     read -r -a flags <<< "-fPIC $(pkg-config --cflags --libs Qt6Core)"
     options=(-dict="$root/fuzz/preferences.dict" -max_len=4096)
+    # A damaged "@Variant(...)" value makes Qt ask for as many bytes as the value's length
+    # field names (22 GB were seen); Qt copes when it does not get them. Under the sanitizer
+    # such a request would succeed and cost gigabytes of shadow memory, so here it fails as
+    # on an ordinary machine.
+    sanitizer_options="allocator_may_return_null=1:max_allocation_size_mb=1024"
     ;;
   unit_answers)
     sources=(fuzz/unit_answers_fuzz.cpp dongle/AdapterLayer.cpp dongle/PortId.cpp
@@ -60,6 +66,7 @@ mkdir -p "$work/corpus" "$work/artifacts" "$scratch"
   -I "$root" "${sources[@]/#/$root/}" "${flags[@]}" -o "$work/$target"
 
 export FUZZ_SCRATCH="$scratch"
+[[ -n "$sanitizer_options" ]] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$sanitizer_options"
 
 "$work/$target" "${options[@]}" -use_value_profile=1 -timeout=10 \
   -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
