@@ -1,5 +1,7 @@
 #include "UnitCommands.h"
 
+#include <algorithm>
+
 #include "Exchange.h"
 #include "Text.h"
 
@@ -51,12 +53,13 @@ void PowerUpInOperatingMode(AdapterLayer& adapters, PlatformServices& platform, 
 
 EepromRead ReadEepromByte(AdapterLayer& adapters, PlatformServices& platform, FtHandle handle,
                           std::uint8_t address, int pauseMs) {
-    SendFrameAndSkipEcho(adapters, handle, CommandFrame(address, kFrameRead));
+    EepromRead read;
+    read.frame = CommandFrame(address, kFrameRead);
+    adapters.WriteBytes(handle, read.frame.data(), 3);
+    read.echoReceived = std::max(adapters.ReadBytes(handle, read.echo.data(), 3), 0);
     platform.sleepMs(pauseMs);
     std::uint8_t pair[2] = {0, 0};
-    EepromRead read;
-    const int n = adapters.ReadBytes(handle, pair, 2);
-    read.received = n < 0 ? 0 : n;
+    read.received = std::max(adapters.ReadBytes(handle, pair, 2), 0);
     read.first = pair[0];
     read.second = pair[1];
     return read;

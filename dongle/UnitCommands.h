@@ -37,11 +37,17 @@ void PowerUpInOperatingMode(AdapterLayer& adapters, PlatformServices& platform, 
 
 // Reads one EEPROM byte: frame, echo, a pause for the unit, then the value twice.
 struct EepromRead {
+    std::array<std::uint8_t, 3> frame{};
+    std::array<std::uint8_t, 3> echo{};
+    int echoReceived = 0;
     int received = 0;
     std::uint8_t first = 0;
     std::uint8_t second = 0;
-    // The value counts only when both bytes came and agree.
-    bool valid() const { return received == 2 && first == second; }
+    // The value counts only when both bytes came and agree, behind the frame's own echo: a
+    // late answer to an earlier request would otherwise pass for this address's value.
+    bool valid() const {
+        return echoReceived == 3 && echo == frame && received == 2 && first == second;
+    }
 };
 EepromRead ReadEepromByte(AdapterLayer& adapters, PlatformServices& platform, FtHandle handle,
                           std::uint8_t address, int pauseMs);

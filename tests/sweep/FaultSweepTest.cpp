@@ -945,29 +945,6 @@ void SweepCase::Recover() {
 
 // --- The table ------------------------------------------------------------------------------
 
-// Faults the sweep has found whose mending lies outside the window's handlers. Each is
-// printed as a note instead of failing the case, until it is mended; then its entry goes.
-struct KnownFault {
-    Op op;
-    Fault fault;
-    const char* problemStart;
-    const char* why;
-};
-const KnownFault kKnownFaults[] = {
-    // An EEPROM answer that comes after the read time-out is taken for the next address's:
-    // ReadEepromByte (dongle/UnitCommands.cpp) does not compare the echo with its frame.
-    {Op::EepromRead, Fault::Delayed, "listed a wrong value", "ReadEepromByte: echo unchecked"},
-    {Op::EepromRead, Fault::Delayed, "the EEPROM window logged", "ReadEepromByte: echo unchecked"},
-    {Op::Info, Fault::Delayed, "listed a wrong value", "ReadEepromByte: echo unchecked"},
-};
-
-const KnownFault* Known(Op op, Fault fault, const std::string& problem) {
-    for (const KnownFault& k : kKnownFaults) {
-        if (k.op == op && k.fault == fault && problem.rfind(k.problemStart, 0) == 0) return &k;
-    }
-    return nullptr;
-}
-
 struct Cell {
     Op op;
     Fault fault;
@@ -1022,11 +999,6 @@ TEST_P(FaultSweep, EndsInTimeLeavesTheWindowUsableAndTellsTheTruth) {
         c.Judge(v.everywhere, cell.fault);
         c.Recover();
         for (const std::string& p : c.problems) {
-            if (const KnownFault* k = Known(cell.op, cell.fault, p)) {
-                std::printf("[ known    ] %s / %s / %s: %s (%s)\n", Name(cell.op), Name(cell.fault),
-                            v.name.c_str(), p.c_str(), k->why);
-                continue;
-            }
             ADD_FAILURE() << Name(cell.op) << " / " << Name(cell.fault) << " / " << v.name << ": "
                           << p << "\nlog: " << Joined(c.opLog);
         }
