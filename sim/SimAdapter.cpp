@@ -109,7 +109,7 @@ unsigned SimAdapter::write(const std::uint8_t* data, unsigned n) {
     for (unsigned i = 0; i < accepted; ++i) {
         const Clock::Duration done = putOnLine(now, data[i], WireByte::From::Host);
         hostBytesDone_.push_back(done);
-        if (!unit_ || baud_ != kUnitBaud) continue;
+        if (!unit_ || baud_ != kUnitBaud || !format8N1_) continue;
         const std::optional<UnitAnswer> a = unit_->receive(data[i], done);
         // A test's hook may pull the adapter out right at this frame: then nothing more of
         // it reaches the line, the unit's answer included.

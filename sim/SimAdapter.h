@@ -117,6 +117,8 @@ public:
     }
     FtStatus readEeprom(unsigned wordOffset, std::uint16_t& value) const;
     void setBaud(unsigned baud) { baud_ = baud; }
+    // 8 data bits, no parity, one stop bit: the only frame format the unit reads.
+    void setFrameFormat8N1(bool on) { format8N1_ = on; }
     void setReadTimeout(unsigned ms) { readTimeoutMs_ = ms; }
     unsigned write(const std::uint8_t* data, unsigned n);
     unsigned read(std::uint8_t* buffer, unsigned n);
@@ -148,6 +150,7 @@ private:
     int answers_ = 0;
     std::deque<AnswerFault> faults_;
     unsigned baud_ = 9600;
+    bool format8N1_ = true;
     unsigned readTimeoutMs_ = 0;
     std::uint8_t levels_;
     Clock::Duration lineBusyUntil_{0};
