@@ -4,7 +4,8 @@
 
 namespace ombrel {
 
-std::vector<AdapterEntry> AdapterLayer::ListAdapters(int limit) {
+std::vector<AdapterEntry> AdapterLayer::ListAdapters(int limit,
+                                                     std::vector<RefusedAdapter>* refused) {
     std::vector<AdapterEntry> entries;
     unsigned count = 0;
     if (lib_.createDeviceInfoList(count) != FtStatus::Ok) count = 0;
@@ -13,7 +14,11 @@ std::vector<AdapterEntry> AdapterLayer::ListAdapters(int limit) {
         if (lib_.getDeviceInfoDetail(i, info) != FtStatus::Ok) continue;
         if (info.type != FtDeviceType::FT232R && info.type != FtDeviceType::FTX) continue;
         FtHandle handle = 0;
-        if (lib_.open(i, handle) != FtStatus::Ok) continue;
+        if (const FtStatus opened = lib_.open(i, handle); opened != FtStatus::Ok) {
+            if (refused && (opened == FtStatus::AccessDenied || opened == FtStatus::DeviceBusy))
+                refused->push_back({opened, info.location});
+            continue;
+        }
         std::uint32_t portId = 0;
         const FtStatus read = ReadPortId(handle, portId);
         lib_.close(handle);
@@ -33,11 +38,20 @@ FtStatus AdapterLayer::ReadPortId(FtHandle handle, std::uint32_t& portId) {
 
 FtHandle AdapterLayer::OpenAdapter(std::uint32_t portId, unsigned baud) {
     lastOpenStatus_ = FtStatus::DeviceNotFound;
-    for (const AdapterEntry& entry : ListAdapters(kOpenListLimit)) {
+    lastOpenRefused_.clear();
+    const std::vector<AdapterEntry> listed = ListAdapters(kOpenListLimit, &lastOpenRefused_);
+    // The wanted adapter may be among those that could not be asked for their port ID.
+    if (!lastOpenRefused_.empty()) lastOpenStatus_ = lastOpenRefused_.front().status;
+    for (const AdapterEntry& entry : listed) {
         if (entry.portId != portId) continue;
         FtHandle handle = 0;
         lastOpenStatus_ = lib_.open(entry.deviceIndex, handle);
-        if (lastOpenStatus_ != FtStatus::Ok) return 0;
+        if (lastOpenStatus_ != FtStatus::Ok) {
+            if (lastOpenStatus_ == FtStatus::AccessDenied ||
+                lastOpenStatus_ == FtStatus::DeviceBusy)
+                lastOpenRefused_.push_back({lastOpenStatus_, {}});
+            return 0;
+        }
         lib_.setBaudRate(handle, baud);
         lib_.setDataCharacteristics(handle, 8, 0, 0);
         lib_.setFlowControl(handle, 0, 0, 0);

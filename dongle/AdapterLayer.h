@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "AdapterLibrary.h"
@@ -11,6 +12,13 @@ namespace ombrel {
 struct AdapterEntry {
     std::uint32_t portId = 0;
     unsigned deviceIndex = 0;
+};
+
+// An accepted adapter that could not be opened because the system refused access
+// (AccessDenied) or another program holds it (DeviceBusy).
+struct RefusedAdapter {
+    FtStatus status = FtStatus::Ok;
+    std::string location;
 };
 
 // Thin layer over the adapter library: lists usable adapters by port ID, opens one with the
@@ -29,8 +37,10 @@ public:
 
     AdapterLayer(AdapterLibrary& library, Clock& clock) : lib_(library), clock_(clock) {}
 
-    // Accepted adapters (FT232R, FT-X) in ascending device index, at most `limit`.
-    std::vector<AdapterEntry> ListAdapters(int limit);
+    // Accepted adapters (FT232R, FT-X) in ascending device index, at most `limit`. Those
+    // left out because access was refused or another program holds them go to `refused`.
+    std::vector<AdapterEntry> ListAdapters(int limit,
+                                           std::vector<RefusedAdapter>* refused = nullptr);
     FtStatus ReadPortId(FtHandle handle, std::uint32_t& portId);
     // Open, configured handle, or 0 when the port ID is not among the first 20 accepted
     // adapters or opening fails. `lastStatus` tells why the open failed.
@@ -44,13 +54,17 @@ public:
     int SetCbusPins(FtHandle handle, std::uint8_t directionMask, unsigned flags);
     FtStatus Purge(FtHandle handle, unsigned mask);
 
-    // Why the last OpenAdapter returned 0 (DeviceNotFound when the port ID was not listed).
+    // Why the last OpenAdapter returned 0 (DeviceNotFound when the port ID was not listed;
+    // AccessDenied or DeviceBusy when it was not, but an adapter was left out for that).
     FtStatus lastOpenStatus() const { return lastOpenStatus_; }
+    // The adapters the last OpenAdapter found refused, in list order.
+    const std::vector<RefusedAdapter>& lastOpenRefused() const { return lastOpenRefused_; }
 
 private:
     AdapterLibrary& lib_;
     Clock& clock_;
     FtStatus lastOpenStatus_ = FtStatus::Ok;
+    std::vector<RefusedAdapter> lastOpenRefused_;
 };
 
 }  // namespace ombrel

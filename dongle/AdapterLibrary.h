@@ -23,6 +23,8 @@ enum class FtStatus : int {
     // Our own addition: the operating system refused access to the USB device (udev rules
     // missing). Kept apart so the program can tell the technician how to fix it.
     AccessDenied = 100,
+    // Also ours: another program holds the device (it claimed the USB interface).
+    DeviceBusy = 101,
 };
 
 // Chip types as the vendor library numbers them. Only FT232R and the FT-X series carry a
@@ -48,6 +50,9 @@ struct FtDeviceInfo {
     std::uint32_t usbId = 0;  // vendor << 16 | product
     std::string serial;
     std::string description;
+    // Where the device sits, as the technician finds it again (for example "001/004",
+    // USB bus and device number); empty when the library does not tell.
+    std::string location;
 };
 
 // Purge masks.

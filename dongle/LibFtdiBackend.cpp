@@ -3,6 +3,8 @@
 #include <ftdi.h>
 #include <libusb.h>
 
+#include <cstdio>
+
 #include "ChipType.h"
 #include "DeadlineRead.h"
 
@@ -13,8 +15,41 @@ namespace {
 constexpr unsigned char kLatencyMs = 2;
 // Line status bit "transmitter empty" in the second byte of the modem status.
 constexpr unsigned short kTransmitterEmpty = 0x4000;
-// libftdi's result when libusb refused access to the device (no udev rule).
-constexpr int kLibFtdiAccessDenied = -8;
+// Why the device at bus/address could not be opened, asked of libusb directly: libftdi
+// folds a refused open and a claimed interface into its own codes with other failures.
+FtStatus ExplainOpenFailure(libusb_context* ctx, std::uint8_t bus, std::uint8_t address) {
+    libusb_device** devices = nullptr;
+    if (libusb_get_device_list(ctx, &devices) < 0) return FtStatus::DeviceNotOpened;
+    libusb_device* device = nullptr;
+    for (libusb_device** d = devices; *d; ++d) {
+        if (libusb_get_bus_number(*d) == bus && libusb_get_device_address(*d) == address) {
+            device = *d;
+            break;
+        }
+    }
+    FtStatus status = FtStatus::DeviceNotFound;
+    if (device) {
+        libusb_device_handle* h = nullptr;
+        const int opened = libusb_open(device, &h);
+        if (opened == LIBUSB_ERROR_ACCESS) {
+            status = FtStatus::AccessDenied;
+        } else if (opened == LIBUSB_ERROR_NO_DEVICE) {
+            status = FtStatus::DeviceNotFound;
+        } else if (opened < 0) {
+            status = FtStatus::DeviceNotOpened;
+        } else {
+            libusb_set_auto_detach_kernel_driver(h, 1);
+            const int claimed = libusb_claim_interface(h, 0);
+            if (claimed == 0) libusb_release_interface(h, 0);
+            status = claimed == LIBUSB_ERROR_BUSY     ? FtStatus::DeviceBusy
+                     : claimed == LIBUSB_ERROR_ACCESS ? FtStatus::AccessDenied
+                                                      : FtStatus::DeviceNotOpened;
+            libusb_close(h);
+        }
+    }
+    libusb_free_device_list(devices, 1);
+    return status;
+}
 
 }  // namespace
 
@@ -24,6 +59,8 @@ struct LibFtdiBackend::Port {
     unsigned baud = 0;
     ~Port() {
         if (ctx) {
+            // Releases the interface, which hands it back to ftdi_sio, then closes; the
+            // context's libusb session ends with no handle open.
             ftdi_usb_close(ctx);
             ftdi_free(ctx);
         }
@@ -34,13 +71,6 @@ LibFtdiBackend::LibFtdiBackend(Clock& clock) : clock_(clock) {}
 
 LibFtdiBackend::~LibFtdiBackend() {
     ports_.clear();
-    releaseSnapshot();
-}
-
-void LibFtdiBackend::releaseSnapshot() {
-    for (libusb_device* dev : snapshot_) libusb_unref_device(dev);
-    snapshot_.clear();
-    infos_.clear();
 }
 
 LibFtdiBackend::Port* LibFtdiBackend::find(FtHandle handle) {
@@ -50,7 +80,7 @@ LibFtdiBackend::Port* LibFtdiBackend::find(FtHandle handle) {
 
 FtStatus LibFtdiBackend::createDeviceInfoList(unsigned& count) {
     count = 0;
-    releaseSnapshot();
+    listed_.clear();
     ftdi_context* ctx = ftdi_new();
     if (!ctx) return FtStatus::InsufficientResources;
     ftdi_device_list* list = nullptr;
@@ -61,38 +91,51 @@ FtStatus LibFtdiBackend::createDeviceInfoList(unsigned& count) {
         ftdi_free(ctx);
         return FtStatus::OtherError;
     }
+    // A libusb device belongs to the context it was listed in, and this one ends below:
+    // keep only where the device sits on the bus, and open it later by that place in a
+    // context of its own.
     for (ftdi_device_list* node = list; node; node = node->next) {
         libusb_device_descriptor desc{};
         if (libusb_get_device_descriptor(node->dev, &desc) != 0) continue;
-        FtDeviceInfo info;
-        info.type = ChipTypeFromDescriptor(desc.idVendor, desc.idProduct, desc.bcdDevice);
-        info.usbId = (static_cast<std::uint32_t>(desc.idVendor) << 16) | desc.idProduct;
-        snapshot_.push_back(libusb_ref_device(node->dev));
-        infos_.push_back(info);
+        Listed entry;
+        entry.info.type = ChipTypeFromDescriptor(desc.idVendor, desc.idProduct, desc.bcdDevice);
+        entry.info.usbId = (static_cast<std::uint32_t>(desc.idVendor) << 16) | desc.idProduct;
+        entry.bus = libusb_get_bus_number(node->dev);
+        entry.address = libusb_get_device_address(node->dev);
+        char location[16];
+        std::snprintf(location, sizeof location, "%03u/%03u", entry.bus, entry.address);
+        entry.info.location = location;
+        listed_.push_back(entry);
     }
     ftdi_list_free(&list);
     ftdi_free(ctx);
-    count = static_cast<unsigned>(snapshot_.size());
+    count = static_cast<unsigned>(listed_.size());
     return FtStatus::Ok;
 }
 
 FtStatus LibFtdiBackend::getDeviceInfoDetail(unsigned index, FtDeviceInfo& info) {
-    if (index >= infos_.size()) return FtStatus::DeviceNotFound;
-    info = infos_[index];
+    if (index >= listed_.size()) return FtStatus::DeviceNotFound;
+    info = listed_[index].info;
     return FtStatus::Ok;
 }
 
 FtStatus LibFtdiBackend::open(unsigned index, FtHandle& handle) {
     handle = 0;
-    if (index >= snapshot_.size()) return FtStatus::DeviceNotFound;
+    if (index >= listed_.size()) return FtStatus::DeviceNotFound;
+    const Listed& where = listed_[index];
     auto port = std::make_unique<Port>();
     port->ctx = ftdi_new();
     if (!port->ctx) return FtStatus::InsufficientResources;
-    const int r = ftdi_usb_open_dev(port->ctx, snapshot_[index]);
+    // libftdi's default detaches ftdi_sio for good; this mode lets libusb give the adapter
+    // back to it on release, so its serial device comes back when the program lets go.
+    port->ctx->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+    const int r = ftdi_usb_open_bus_addr(port->ctx, where.bus, where.address);
     if (r < 0) {
+        // libftdi reports a refused open (-4) like any other; libusb itself tells why.
+        const FtStatus status = ExplainOpenFailure(port->ctx->usb_ctx, where.bus, where.address);
         ftdi_free(port->ctx);
         port->ctx = nullptr;
-        return r == kLibFtdiAccessDenied ? FtStatus::AccessDenied : FtStatus::DeviceNotOpened;
+        return status;
     }
     ftdi_set_latency_timer(port->ctx, kLatencyMs);
     handle = nextHandle_++;

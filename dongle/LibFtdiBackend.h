@@ -8,7 +8,6 @@
 #include "Clock.h"
 
 struct ftdi_context;
-struct libusb_device;
 
 namespace ombrel {
 
@@ -44,12 +43,17 @@ public:
 
 private:
     struct Port;
+    // A listed device: what it is and where it sits on the bus, nothing of the libusb
+    // session that listed it.
+    struct Listed {
+        FtDeviceInfo info;
+        std::uint8_t bus = 0;
+        std::uint8_t address = 0;
+    };
     Port* find(FtHandle handle);
-    void releaseSnapshot();
 
     Clock& clock_;
-    std::vector<libusb_device*> snapshot_;  // referenced until the next snapshot
-    std::vector<FtDeviceInfo> infos_;
+    std::vector<Listed> listed_;
     std::map<FtHandle, std::unique_ptr<Port>> ports_;
     FtHandle nextHandle_ = 1;
 };

@@ -4,6 +4,7 @@
 
 #include "app/TForm1.h"
 #include "app/widgets/SpeedButton.h"
+#include "dongle/AccessAdvice.h"
 #include "dongle/AdapterLayer.h"
 #include "dongle/Text.h"
 
@@ -20,7 +21,8 @@ void TForm1::bbSearchComClick() {
         env().adapters.CloseAdapter(s.adapter);
         s.adapter = 0;
     }
-    const std::vector<AdapterEntry> found = env().adapters.ListAdapters(kSearchLimit);
+    std::vector<RefusedAdapter> refused;
+    const std::vector<AdapterEntry> found = env().adapters.ListAdapters(kSearchLimit, &refused);
     AppendLog(_("------ Suche Ports ------"));
     AppendLog(Format(_("%d Ports gefunden:"), static_cast<int>(found.size())));
     {
@@ -33,6 +35,7 @@ void TForm1::bbSearchComClick() {
             cbCom->addItem(QString::number(found[i].portId));
         }
     }
+    for (const std::string& line : AccessAdviceLines(refused)) AppendLog(line);
     AppendLog("-----------------------------------");
     if (cbCom->count() == 0) {
         for (QWidget* w :
@@ -55,7 +58,12 @@ bool TForm1::OpenOnDemand() {
     const OpenOutcome outcome =
         ombrel::OpenOnDemand(env().adapters, state().adapter, state().portId, kUnitBaud);
     if (outcome == OpenOutcome::Opened) setSelectorColour(SelectorColour::Normal);
-    if (outcome == OpenOutcome::Failed) setSelectorColour(SelectorColour::Red);
+    if (outcome == OpenOutcome::Failed) {
+        setSelectorColour(SelectorColour::Red);
+        // Beyond the red selector: a refused or held adapter is something to tell.
+        for (const std::string& line : AccessAdviceLines(env().adapters.lastOpenRefused()))
+            AppendLog(line);
+    }
     return state().adapter != 0;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -41,12 +42,20 @@ MoFile ReadCatalog() {
     return MoFile{std::string(std::istreambuf_iterator<char>(in), {})};
 }
 
-TEST(CatalogFileTest, HoldsTheHeaderAndExactly131MessagesInByteOrder) {
+// Texts the program shows beyond the 131 listed messages, each with its English entry.
+const char* const kAddedMessages[] = {
+    "Abhilfe: packaging/60-ombrel-dongle.rules nach /etc/udev/rules.d/ kopieren, "
+    "\"udevadm control --reload-rules\" ausführen und den Adapter neu einstecken.",
+    "Adapter an USB %s wird von einem anderen Programm benutzt.",
+    "Adapter an USB %s: Zugriff verweigert.",
+};
+
+TEST(CatalogFileTest, HoldsTheHeaderThe131ListedMessagesAndTheAddedOnesInByteOrder) {
     const MoFile mo = ReadCatalog();
     ASSERT_GE(mo.bytes.size(), 28u) << "catalog missing beside the program";
     EXPECT_EQ(mo.Word(0), 0x950412deu);  // little-endian magic
     EXPECT_EQ(mo.Word(4), 0u);           // format revision
-    ASSERT_EQ(mo.Count(), 132u);
+    ASSERT_EQ(mo.Count(), 132u + std::size(kAddedMessages));
     EXPECT_GT(mo.Word(20), 0u) << "no hash table";
 
     // The header is the translation of the empty message ID, which sorts first.
@@ -56,10 +65,14 @@ TEST(CatalogFileTest, HoldsTheHeaderAndExactly131MessagesInByteOrder) {
                               "Content-Transfer-Encoding: 8bit\n"})
         EXPECT_NE(header.find(field), std::string::npos) << field;
 
+    std::vector<std::string> originals;
     for (std::uint32_t i = 1; i < mo.Count(); ++i) {
         EXPECT_LT(mo.Original(i - 1), mo.Original(i)) << "at message " << i;
         EXPECT_FALSE(mo.Translation(i).empty()) << mo.Original(i);
+        originals.push_back(mo.Original(i));
     }
+    for (const char* added : kAddedMessages)
+        EXPECT_NE(std::find(originals.begin(), originals.end(), added), originals.end()) << added;
 }
 
 }  // namespace
