@@ -13,16 +13,7 @@
 #include "sim/VirtualClock.h"
 #include "support/FakePlatform.h"
 #include "support/MemoryPreferenceStore.h"
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-    *os << '{';
-    for (const QString& s : list) *os << "\n  \"" << s.toStdString() << '"';
-    *os << " }";
-}
+#include "support/QtPrinters.h"
 
 namespace ombrel::testing {
 
