@@ -46,15 +46,28 @@ QSpinBox* LevelSpin(QWidget* parent, const QString& name, int value) {
 
 }  // namespace
 
+namespace {
+std::vector<sim::SimUnit*> UnitsOf(sim::SimAdapterLibrary& library) {
+    std::vector<sim::SimUnit*> units;
+    for (std::size_t i = 0; i < library.adapterCount(); ++i)
+        units.push_back(library.adapter(i).unit());
+    return units;
+}
+}  // namespace
+
 SimulatorPanel::SimulatorPanel(sim::SimAdapterLibrary& library, Clock& clock, QWidget* parent)
+    : SimulatorPanel(UnitsOf(library), clock, parent) {}
+
+SimulatorPanel::SimulatorPanel(const std::vector<sim::SimUnit*>& units, Clock& clock,
+                               QWidget* parent)
     : QWidget(parent, Qt::Window), refreshTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("SimulatorPanel"));
     setWindowTitle(QStringLiteral("Simulated unit"));
     // Closing the main window ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
     auto* layout = new QVBoxLayout(this);
-    for (std::size_t i = 0; i < library.adapterCount(); ++i) {
-        sim::SimUnit* unit = library.adapter(i).unit();
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        sim::SimUnit* unit = units[i];
         if (!unit) continue;
         unit->attachClock(&clock);
         layout->addWidget(addUnit(i, *unit));
@@ -154,7 +167,12 @@ std::unique_ptr<SimulatorPanel> ShowSimulatorPanel(AdapterLibrary& library, Cloc
                                                    QWidget* window) {
     auto* simulated = dynamic_cast<sim::SimAdapterLibrary*>(&library);
     if (!simulated) return nullptr;
-    auto panel = std::make_unique<SimulatorPanel>(*simulated, clock);
+    return ShowSimulatorPanel(UnitsOf(*simulated), clock, window);
+}
+
+std::unique_ptr<SimulatorPanel> ShowSimulatorPanel(const std::vector<sim::SimUnit*>& units,
+                                                   Clock& clock, QWidget* window) {
+    auto panel = std::make_unique<SimulatorPanel>(units, clock);
     if (window) panel->move(window->frameGeometry().topRight() + QPoint(8, 0));
     panel->show();
     return panel;

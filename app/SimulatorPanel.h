@@ -29,6 +29,9 @@ class SimulatorPanel : public QWidget {
     Q_OBJECT
 public:
     SimulatorPanel(sim::SimAdapterLibrary& library, Clock& clock, QWidget* parent = nullptr);
+    // The units behind adapters 1, 2, ... (nullptr where an adapter has none).
+    SimulatorPanel(const std::vector<sim::SimUnit*>& units, Clock& clock,
+                   QWidget* parent = nullptr);
     ~SimulatorPanel() override;
 
     // Reads every unit's level, button and output into the panel.
@@ -56,5 +59,8 @@ private:
 // Shows the panel beside `window` when `library` is the simulator; nullptr otherwise.
 std::unique_ptr<SimulatorPanel> ShowSimulatorPanel(AdapterLibrary& library, Clock& clock,
                                                    QWidget* window);
+// Shows the panel for these units beside `window`.
+std::unique_ptr<SimulatorPanel> ShowSimulatorPanel(const std::vector<sim::SimUnit*>& units,
+                                                   Clock& clock, QWidget* window);
 
 }  // namespace ombrel

@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "QSettingsPreferenceStore.h"
 #include "QtPlatformServices.h"
 #include "SimulatorPanel.h"
 #include "TForm1.h"
+#include "UsbEmulation.h"
 #include "app/localisation/Localisation.h"
 #include "app/widgets/Images.h"
 #include "dongle/AdapterLayer.h"
@@ -18,6 +22,7 @@
 #include "service/MainWindowLink.h"
 #include "service/TForm2.h"
 #include "sim/SimAdapterLibrary.h"
+#include "sim/usb/UsbEmulator.h"
 
 namespace {
 
@@ -46,12 +51,39 @@ std::unique_ptr<ombrel::AdapterLibrary> simulatedAdapters(ombrel::Clock& clock, 
     return sim;
 }
 
-int run(QApplication& app) {
+// The same adapters as FTDI chips at the USB level, for --simulate=usb; the units behind
+// them, for the simulator panel.
+std::vector<ombrel::sim::SimUnit*> emulatedAdapters(ombrel::usbemu::Emulator& emulator, int count,
+                                                    bool otherChip) {
+    using ombrel::usbemu::ChipKind;
+    if (otherChip) emulator.addChip({.kind = ChipKind::FT2232, .line = {.withUnit = false}});
+    std::vector<ombrel::sim::SimUnit*> units;
+    for (int i = 0; i < count; ++i) {
+        ombrel::usbemu::ChipSetup setup;
+        setup.kind = i % 2 == 0 ? ChipKind::FT232R : ChipKind::FTX;
+        setup.line.eepromWord43 = static_cast<std::uint16_t>(0x1234 + i);
+        setup.serial = "OMB0000" + std::to_string(i + 1);
+        ombrel::sim::SimUnit* unit = emulator.addChip(setup).line().unit();
+        setUpAsDelivered(*unit);
+        units.push_back(unit);
+    }
+    return units;
+}
+
+struct UsbSimulation {
+    bool wanted = false;
+    std::string problem;  // why it cannot run, if it cannot
+};
+
+int run(QApplication& app, const UsbSimulation& usb) {
     QCommandLineParser args;
     args.setApplicationDescription(QStringLiteral("Setup tool for Taster units"));
     args.addHelpOption();
-    const QCommandLineOption simulate(QStringLiteral("simulate"),
-                                      QStringLiteral("Use the built-in simulated unit."));
+    // --simulate=usb is taken off the arguments before they get here (UsbEmulation.h).
+    const QCommandLineOption simulate(
+        QStringLiteral("simulate"),
+        QStringLiteral("Use the built-in simulated unit; --simulate=usb runs it behind FTDI "
+                       "chips emulated at the USB level, through libftdi1."));
     const QCommandLineOption simAdapters(QStringLiteral("sim-adapters"),
                                          QStringLiteral("Number of simulated adapters (1-4)."),
                                          QStringLiteral("n"), QStringLiteral("1"));
@@ -62,7 +94,14 @@ int run(QApplication& app) {
 
     ombrel::SteadyClock clock;
     std::unique_ptr<ombrel::AdapterLibrary> library;
-    if (args.isSet(simulate)) {
+    std::vector<ombrel::sim::SimUnit*> emulatedUnits;
+    if (usb.wanted) {
+        ombrel::usbemu::Emulator* emulator = ombrel::LoadedUsbEmulator();
+        if (!emulator) throw std::runtime_error(usb.problem);
+        const int n = std::clamp(args.value(simAdapters).toInt(), 1, 4);
+        emulatedUnits = emulatedAdapters(*emulator, n, args.isSet(simOther));
+        library = std::make_unique<ombrel::LibFtdiBackend>(clock);
+    } else if (args.isSet(simulate)) {
         const int n = std::clamp(args.value(simAdapters).toInt(), 1, 4);
         library = simulatedAdapters(clock, n, args.isSet(simOther));
     } else {
@@ -83,20 +122,26 @@ int run(QApplication& app) {
     }
     window.show();
     // With --simulate, a panel to press the simulated unit's button and watch its level.
-    const auto simulatorPanel = ombrel::ShowSimulatorPanel(*library, clock, &window);
+    const auto simulatorPanel = usb.wanted
+                                    ? ombrel::ShowSimulatorPanel(emulatedUnits, clock, &window)
+                                    : ombrel::ShowSimulatorPanel(*library, clock, &window);
     return QApplication::exec();
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    UsbSimulation usb;
+    usb.wanted = ombrel::TakeUsbSimulationArgument(argc, argv);
+    // Returns only when the stand-in is in place already or cannot be put there.
+    if (usb.wanted) usb.problem = ombrel::ReenterWithUsbStandIn(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombrel-Manager"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(ombrel::widgets::icon(ombrel::widgets::image::kWindowIcon));
     ombrel::SetUpTextDomain(QCoreApplication::applicationDirPath().toStdString());
     try {
-        return run(app);
+        return run(app, usb);
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QApplication::applicationName(),
                               QString::fromLocal8Bit(e.what()));
