@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config gettext
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
-  libftdi1-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libftdi1-dev libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev
 )
 missing=()
 for p in "${packages[@]}"; do
