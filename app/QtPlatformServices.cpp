@@ -18,6 +18,15 @@ void QtPlatformServices::processEvents() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void QtPlatformServices::repaintWhileWaiting() {
+    // A read polls the adapter every millisecond; a repaint that often would only cost.
+    constexpr auto kEvery = std::chrono::milliseconds(20);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRepaint_ < kEvery) return;
+    lastRepaint_ = now;
+    processEvents();
+}
+
 LocalDate QtPlatformServices::localDate() {
     const QDate d = QDate::currentDate();
     return {d.year(), d.month(), d.day()};

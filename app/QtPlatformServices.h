@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 
 #include "dongle/Clock.h"
 #include "dongle/PlatformServices.h"
@@ -19,6 +20,7 @@ public:
 
     void sleepMs(int ms) override;
     void processEvents() override;
+    void repaintWhileWaiting() override;
     LocalDate localDate() override;
     void beep(Beep kind) override;
     bool askYesNo(const std::string& text) override;
@@ -29,6 +31,7 @@ public:
 private:
     Clock& clock_;
     QWidget* parent_ = nullptr;
+    std::chrono::steady_clock::time_point lastRepaint_{};
 };
 
 // "Name (*.ext)|*.ext|…" pairs as Qt's name filters "Name (*.ext);;…".

@@ -21,6 +21,7 @@
 #include "app/widgets/TrackBar.h"
 #include "app/widgets/UpDown.h"
 #include "dongle/AdapterLayer.h"
+#include "dongle/PlatformServices.h"
 #include "dongle/Text.h"
 
 namespace ombrel {
@@ -36,9 +37,20 @@ TForm1::TForm1(Environment env, QWidget* parent) : QWidget(parent), env_(env) {
     SetFormA(0);
     if (state_.serviceMode) showServiceControls(true);
     FormCreate();
+    // Every wait on the unit lets the window repaint, so it never looks hung; the platform
+    // keeps clicks and keys out meanwhile.
+    env_.clock.setWaitObserver([this] { env_.platform.repaintWhileWaiting(); });
+    // A close asked for during an operation comes once the operation is over.
+    state_.device.onIdle = [this] {
+        if (closeRequested_)
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
+    };
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    env_.clock.setWaitObserver({});
+}
 
 void TForm1::connectHandlers() {
     Memo1->installEventFilter(this);
@@ -101,6 +113,12 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // Closing in the middle of a write to the unit would leave it half-written.
+    if (state_.device.busy()) {
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }

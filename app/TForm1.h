@@ -246,6 +246,7 @@ private:
     SelectorColour selectorColour_ = SelectorColour::Normal;
     bool shown_ = false;
     bool closed_ = false;
+    bool closeRequested_ = false;  // during a device operation, to follow at its end
 };
 
 }  // namespace ombrel

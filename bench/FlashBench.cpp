@@ -67,6 +67,7 @@ public:
         if (QCoreApplication::instance())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    void repaintWhileWaiting() override {}
     LocalDate localDate() override { return {}; }
     void beep(Beep) override {}
     bool askYesNo(const std::string&) override { return true; }

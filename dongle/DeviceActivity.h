@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace ombrel {
 
 // How many device operations are running on the GUI thread right now. A device operation
@@ -9,6 +11,8 @@ namespace ombrel {
 // two exchanges never interleave on the one line.
 struct DeviceActivity {
     int running = 0;
+    // Runs when the last running operation ends (a close the user asked for meanwhile).
+    std::function<void()> onIdle;
 
     bool busy() const { return running > 0; }
 };
@@ -19,7 +23,9 @@ public:
     explicit DeviceOperation(DeviceActivity& activity) : activity_(activity) {
         ++activity_.running;
     }
-    ~DeviceOperation() { --activity_.running; }
+    ~DeviceOperation() {
+        if (--activity_.running == 0 && activity_.onIdle) activity_.onIdle();
+    }
     DeviceOperation(const DeviceOperation&) = delete;
     DeviceOperation& operator=(const DeviceOperation&) = delete;
 

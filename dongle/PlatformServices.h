@@ -29,6 +29,9 @@ public:
     virtual void sleepMs(int ms) = 0;
     // Lets the window repaint once (no user input may reach a locked window meanwhile).
     virtual void processEvents() = 0;
+    // The same, while the program waits on a unit: called at least every 50 ms of a wait,
+    // so the window never looks hung. May skip a call that comes too soon after the last.
+    virtual void repaintWhileWaiting() = 0;
     virtual LocalDate localDate() = 0;
     virtual void beep(Beep kind) = 0;
     // Yes/No box captioned "Info" with the exclamation icon, No as the default button.

@@ -49,6 +49,7 @@ case "$target" in
   unit_answers)
     sources=(fuzz/unit_answers_fuzz.cpp dongle/AdapterLayer.cpp dongle/PortId.cpp
              dongle/UnitCommands.cpp dongle/Exchange.cpp dongle/Log.cpp dongle/Text.cpp
+             dongle/Clock.cpp
              settings/Readout.cpp settings/ReadoutReply.cpp settings/SettingsRecord.cpp)
     options=(-max_len=128)
     ;;

@@ -34,7 +34,9 @@ using ombrel::FtStatus;
 class NoClock final : public ombrel::Clock {
 public:
     Duration now() const override { return now_; }
-    void sleepFor(Duration d) override { now_ += d; }
+
+protected:
+    void pass(Duration d) override { now_ += d; }
 
 private:
     Duration now_{0};

@@ -9,7 +9,9 @@ namespace ombrel::sim {
 class VirtualClock final : public Clock {
 public:
     Duration now() const override { return now_; }
-    void sleepFor(Duration d) override {
+
+protected:
+    void pass(Duration d) override {
         if (d > Duration::zero()) now_ += d;
     }
 

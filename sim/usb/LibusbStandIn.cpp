@@ -47,7 +47,9 @@ public:
         return std::chrono::duration_cast<Duration>(
             std::chrono::steady_clock::now().time_since_epoch());
     }
-    void sleepFor(Duration d) override {
+
+protected:
+    void pass(Duration d) override {
         if (d > Duration::zero()) std::this_thread::sleep_for(d);
     }
 };

@@ -22,6 +22,7 @@ public:
         fake_.processEvents();
         if (onProcessEvents) onProcessEvents();
     }
+    void repaintWhileWaiting() override { fake_.repaintWhileWaiting(); }
     LocalDate localDate() override { return fake_.localDate(); }
     void beep(Beep kind) override { fake_.beep(kind); }
     bool askYesNo(const std::string& text) override { return fake_.askYesNo(text); }

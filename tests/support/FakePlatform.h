@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +29,22 @@ public:
     std::vector<Beep> beeps;
     LocalDate date{2026, 3, 7};
     int processEventsCalls = 0;
+    int waitRepaints = 0;
+    // Every chance the window had to repaint (either call), in clock time.
+    std::vector<Clock::Duration> repaintChances;
+    // Runs at every repaint during a wait, where the user could, say, close the window.
+    std::function<void()> onRepaintWhileWaiting;
 
     void sleepMs(int ms) override { clock_.sleepMs(ms); }
-    void processEvents() override { ++processEventsCalls; }
+    void processEvents() override {
+        ++processEventsCalls;
+        repaintChances.push_back(clock_.now());
+    }
+    void repaintWhileWaiting() override {
+        ++waitRepaints;
+        repaintChances.push_back(clock_.now());
+        if (onRepaintWhileWaiting) onRepaintWhileWaiting();
+    }
     LocalDate localDate() override { return date; }
     void beep(Beep kind) override { beeps.push_back(kind); }
     bool askYesNo(const std::string& text) override {

@@ -10,7 +10,7 @@
 
 namespace ombrel::testing {
 
-void WatchdogClock::sleepFor(Duration d) {
+void WatchdogClock::pass(Duration d) {
     if (d > Duration::zero()) now_ += d;
     if (limit_ && now_ > *limit_) {
         const Duration waited = now_ - armedAt_;

@@ -26,13 +26,15 @@ struct WaitedTooLong {
 class WatchdogClock final : public Clock {
 public:
     Duration now() const override { return now_; }
-    void sleepFor(Duration d) override;
 
     void arm(Duration limit) {
         armedAt_ = now_;
         limit_ = now_ + limit;
     }
     void disarm() { limit_.reset(); }
+
+protected:
+    void pass(Duration d) override;
 
 private:
     Duration now_{0};
