@@ -46,7 +46,9 @@ std::unique_ptr<ombrel::AdapterLibrary> simulatedAdapters(ombrel::Clock& clock, 
     for (int i = 0; i < count; ++i) {
         ombrel::sim::SimAdapterConfig config;
         config.eepromWord43 = static_cast<std::uint16_t>(0x1234 + i);
-        setUpAsDelivered(*sim->addAdapter(config).unit());
+        ombrel::sim::SimAdapter& adapter = sim->addAdapter(config);
+        adapter.keepRecords(false);
+        setUpAsDelivered(*adapter.unit());
     }
     return sim;
 }
@@ -63,7 +65,9 @@ std::vector<ombrel::sim::SimUnit*> emulatedAdapters(ombrel::usbemu::Emulator& em
         setup.kind = i % 2 == 0 ? ChipKind::FT232R : ChipKind::FTX;
         setup.line.eepromWord43 = static_cast<std::uint16_t>(0x1234 + i);
         setup.serial = "OMB0000" + std::to_string(i + 1);
-        ombrel::sim::SimUnit* unit = emulator.addChip(setup).line().unit();
+        ombrel::sim::SimAdapter& line = emulator.addChip(setup).line();
+        line.keepRecords(false);
+        ombrel::sim::SimUnit* unit = line.unit();
         setUpAsDelivered(*unit);
         units.push_back(unit);
     }

@@ -92,12 +92,12 @@ Clock::Duration SimAdapter::putOnLine(Clock::Duration earliest, std::uint8_t byt
     const Clock::Duration done = start + byteTime();
     lineBusyUntil_ = done;
     rx_.push_back({done, byte, from});  // the line echoes what the host sends
-    transcript_.push_back({done, from, byte});
+    if (keepRecords_) transcript_.push_back({done, from, byte});
     return done;
 }
 
 unsigned SimAdapter::write(const std::uint8_t* data, unsigned n) {
-    writeSizes_.push_back(n);
+    if (keepRecords_) writeSizes_.push_back(n);
     unsigned accepted = n;
     if (!writeLimits_.empty()) {
         if (writeLimits_.front()) accepted = std::min(n, *writeLimits_.front());
@@ -193,7 +193,7 @@ void SimAdapter::setPins(std::uint8_t mask) {
     const std::uint8_t outputs = mask >> 4;
     const std::uint8_t before = levels_;
     levels_ = static_cast<std::uint8_t>((levels_ & ~outputs) | (mask & outputs)) & 0x0F;
-    pinChanges_.push_back({clock_.now(), mask, levels_});
+    if (keepRecords_) pinChanges_.push_back({clock_.now(), mask, levels_});
     if (!unit_) return;
     const bool wasOn = before & kCbus2;
     const bool isOn = levels_ & kCbus2;

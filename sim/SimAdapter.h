@@ -91,6 +91,9 @@ public:
     // The transmit queue never reports empty (a stuck adapter).
     void stickTransmitQueue(bool stuck) { txStuck_ = stuck; }
 
+    // The transcript, the pin changes and the write sizes are for tests; a program that runs
+    // for hours turns them off, or they grow with every byte.
+    void keepRecords(bool on) { keepRecords_ = on; }
     const std::vector<WireByte>& transcript() const { return transcript_; }
     const std::vector<PinChange>& pinChanges() const { return pinChanges_; }
     void clearTranscript() {
@@ -151,6 +154,7 @@ private:
     std::deque<AnswerFault> faults_;
     unsigned baud_ = 9600;
     bool format8N1_ = true;
+    bool keepRecords_ = true;
     unsigned readTimeoutMs_ = 0;
     std::uint8_t levels_;
     Clock::Duration lineBusyUntil_{0};

@@ -88,7 +88,12 @@ void TrackBar::paintEvent(QPaintEvent* /*event*/) {
     groove.activeSubControls = QStyle::SC_None;
     groove.sliderPosition = minimum();
     groove.sliderValue = minimum();
-    groove.palette.setColor(QPalette::Highlight, Qt::transparent);
+    if (option.palette.cacheKey() != groovePaletteSource_) {
+        groovePaletteSource_ = option.palette.cacheKey();
+        groovePalette_ = option.palette;
+        groovePalette_.setColor(QPalette::Highlight, Qt::transparent);
+    }
+    groove.palette = groovePalette_;
     style()->drawComplexControl(QStyle::CC_Slider, &groove, &painter, this);
     if (option.tickPosition != QSlider::NoTicks) {
         QStyleOptionSlider ticks = option;

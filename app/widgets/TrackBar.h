@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QSlider>
 
 namespace ombrel::widgets {
@@ -45,6 +46,11 @@ private:
     int selStart_ = 0;
     int selEnd_ = 0;
     QColor background_;
+    // The palette the groove is drawn with, made once per palette of the bar: the style
+    // caches its drawings under the palette's key, and a palette made afresh at every paint
+    // would add a new drawing to that cache each time the level moves.
+    QPalette groovePalette_;
+    qint64 groovePaletteSource_ = -1;
 };
 
 }  // namespace ombrel::widgets
