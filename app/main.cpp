@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -93,7 +94,10 @@ int run(QApplication& app, const UsbSimulation& usb) {
                                          QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption simOther(QStringLiteral("sim-other-chip"),
                                       QStringLiteral("Attach a simulated dual-channel chip too."));
-    args.addOptions({simulate, simAdapters, simOther});
+    const QCommandLineOption selfTest(
+        QStringLiteral("self-test"),
+        QStringLiteral("Start, search for adapters, print the log to standard output and quit."));
+    args.addOptions({simulate, simAdapters, simOther, selfTest});
     args.process(app);
 
     ombrel::SteadyClock clock;
@@ -125,6 +129,13 @@ int run(QApplication& app, const UsbSimulation& usb) {
         window.move(area.center() - window.rect().center());
     }
     window.show();
+    if (args.isSet(selfTest)) {
+        // Shows that the program starts where it was put and finds its catalog there.
+        const QStringList lines = window.logLines();
+        for (const QString& line : lines) std::printf("%s\n", line.toUtf8().constData());
+        window.close();
+        return lines.isEmpty() ? 1 : 0;
+    }
     // With --simulate, a panel to press the simulated unit's button and watch its level.
     const auto simulatorPanel = usb.wanted
                                     ? ombrel::ShowSimulatorPanel(emulatedUnits, clock, &window)

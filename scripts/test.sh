@@ -16,3 +16,8 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
 BUILD_DIR=build-asan scripts/build.sh -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON \
   -DOMBREL_SANITIZE=ON -DOMBREL_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure --timeout 600 -j2
+
+# The Debian package: built as the README says, then checked (lintian, desktop entry,
+# AppStream metadata, and the unpacked program finding its catalog).
+deb="$(scripts/package.sh)"
+scripts/check-package.sh "$deb"

@@ -90,9 +90,20 @@ bool CatalogAnswers() {
 }  // namespace
 
 std::filesystem::path LocaleFolder(const std::filesystem::path& programFolder) {
+    // Beside the program first (the build tree, a copied program folder), then where the
+    // installed tree keeps it relative to the program's own folder.
+    const std::filesystem::path candidates[] = {programFolder / "locale",
+                                                programFolder / kInstalledLocale};
+    for (const auto& candidate : candidates) {
+        std::error_code error;
+        auto folder = std::filesystem::absolute(candidate, error);
+        if (error) folder = candidate;
+        folder = folder.lexically_normal();
+        if (std::filesystem::is_regular_file(CatalogFile(folder, "en"), error)) return folder;
+    }
     std::error_code error;
-    auto folder = std::filesystem::absolute(programFolder / "locale", error);
-    if (error) folder = programFolder / "locale";
+    auto folder = std::filesystem::absolute(candidates[0], error);
+    if (error) folder = candidates[0];
     return folder.lexically_normal();
 }
 

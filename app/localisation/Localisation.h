@@ -11,8 +11,12 @@ namespace ombrel {
 // The one text domain of the program.
 inline constexpr char kTextDomain[] = "default";
 
-// The folder holding the catalogs, `locale` in the program's folder, as an absolute path
-// (a relative program folder is taken relative to the current working directory).
+// Where an installed program keeps its catalogs, relative to its own folder (bin).
+inline constexpr char kInstalledLocale[] = "../share/ombrel-manager/locale";
+
+// The folder holding the catalogs, as an absolute path (a relative program folder is taken
+// relative to the current working directory): `locale` in the program's folder, or else
+// kInstalledLocale when the English catalog is there; `locale` when neither holds it.
 std::filesystem::path LocaleFolder(const std::filesystem::path& programFolder);
 
 // Binds the text domain to LocaleFolder(programFolder) and its codeset to UTF-8, and makes

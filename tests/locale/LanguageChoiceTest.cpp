@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/localisation/Localisation.h"
@@ -58,6 +61,45 @@ TEST_F(LanguageChoiceTest, EnglishWhateverTheUsersLocale) {
         EXPECT_STREQ(_("Alle Daten aus dem Taster auslesen..."),
                      "All data from the switch pick out…");
         EXPECT_STREQ(_("Timeout..."), "Timeout...");
+    }
+}
+
+}  // namespace
+}  // namespace ombrel
+
+namespace ombrel {
+namespace {
+
+// The catalog beside the program (build tree) or in the installed tree, relative to the
+// program's folder, whichever holds it; beside the program wins.
+TEST(LocaleFolderTest, BesideTheProgramThenInTheInstalledTree) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        bool beside;
+        bool installed;
+        const char* expected;  // relative to the scratch folder
+    };
+    const Case cases[] = {
+        {"beside only", true, false, "bin/locale"},
+        {"installed only", false, true, "share/ombrel-manager/locale"},
+        {"both", true, true, "bin/locale"},
+        {"neither", false, false, "bin/locale"},
+    };
+    for (const Case& c : cases) {
+        const fs::path root =
+            fs::temp_directory_path() / ("ombrel-locale-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "bin");
+        for (const auto& [wanted, where] :
+             {std::pair{c.beside, "bin/locale"},
+              std::pair{c.installed, "share/ombrel-manager/locale"}}) {
+            if (!wanted) continue;
+            fs::create_directories(root / where / "en/LC_MESSAGES");
+            std::ofstream(root / where / "en/LC_MESSAGES/default.mo") << "catalog";
+        }
+        EXPECT_EQ(LocaleFolder(root / "bin"), (root / c.expected).lexically_normal()) << c.what;
+        fs::remove_all(root);
     }
 }
 
