@@ -18,9 +18,10 @@ struct SpeedStep {
 
 // In the order the unit is switched through them.
 constexpr SpeedStep kSpeedSteps[] = {
-    {2, "Referenz für Reaktion [langsam]...", 350, "Abgleich Reaktion [langsam] OK: [ %d ]"},
-    {1, "Referenz für Reaktion [normal]...", kStepWaitMs, "Abgleich Reaktion [normal] OK: [ %d ]"},
-    {0, "Referenz für Reaktion [schnell]...", kStepWaitMs,
+    {2, N_("Referenz für Reaktion [langsam]..."), 350, "Abgleich Reaktion [langsam] OK: [ %d ]"},
+    {1, N_("Referenz für Reaktion [normal]..."), kStepWaitMs,
+     "Abgleich Reaktion [normal] OK: [ %d ]"},
+    {0, N_("Referenz für Reaktion [schnell]..."), kStepWaitMs,
      "Abgleich Reaktion [schnell] OK: [ %d ]"},
 };
 

@@ -1,5 +1,7 @@
 #include "OutputTest.h"
 
+#include "dongle/Text.h"
+
 namespace ombrel {
 namespace {
 
@@ -12,7 +14,7 @@ OutputTestStep OutputTestTick(OutputTestState& test, bool readOk, std::uint8_t s
     if (test.state == OutputTestState::kIdle) return step;
     // The time-out wins over a change seen on the same tick.
     if (test.ticks++ > kOutputTestLastTick) {
-        step.lines.push_back("Timeout...");
+        step.lines.push_back(N_("Timeout..."));
         step.endTest = true;
         return step;
     }
@@ -20,13 +22,13 @@ OutputTestStep OutputTestTick(OutputTestState& test, bool readOk, std::uint8_t s
     const bool outputOn = (status & kStatusOutputOn) != 0;
     if (test.state == OutputTestState::kStarted) {
         test.initialOutputOn = outputOn;
-        step.lines.push_back(outputOn ? "Ausgang ist EIN, warte auf AUS..."
-                                      : "Ausgang ist AUS, warte auf EIN...");
+        step.lines.push_back(outputOn ? N_("Ausgang ist EIN, warte auf AUS...")
+                                      : N_("Ausgang ist AUS, warte auf EIN..."));
         test.state = OutputTestState::kWaitingForChange;
     } else if (test.state == OutputTestState::kWaitingForChange &&
                outputOn != test.initialOutputOn) {
-        step.lines.push_back("Ausgang hat umgeschaltet !");
-        step.lines.push_back("---------OK---------");
+        step.lines.push_back(N_("Ausgang hat umgeschaltet !"));
+        step.lines.push_back(N_("---------OK---------"));
         step.endTest = true;
     }
     return step;

@@ -13,6 +13,12 @@ inline const char* _(const char* german) {
     return german && *german ? ::dgettext("default", german) : german;
 }
 
+// Marks a German text that is looked up later, where it is shown, so the catalog check
+// finds it; returns it unchanged.
+constexpr const char* N_(const char* german) {
+    return german;
+}
+
 // printf-style formatting of an already looked-up format string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

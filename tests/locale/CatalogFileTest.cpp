@@ -48,6 +48,10 @@ const char* const kAddedMessages[] = {
     "\"udevadm control --reload-rules\" ausführen und den Adapter neu einstecken.",
     "Adapter an USB %s wird von einem anderen Programm benutzt.",
     "Adapter an USB %s: Zugriff verweigert.",
+    "Block %d auch nach %d Versuchen fehlerhaft",
+    "Fehler: Datei %s enthält keine Daten für den Programmbereich",
+    "aus %s kann nicht gelesen werden",
+    "nach %s kann nicht geschrieben werden",
 };
 
 TEST(CatalogFileTest, HoldsTheHeaderThe131ListedMessagesAndTheAddedOnesInByteOrder) {
