@@ -206,23 +206,41 @@ std::optional<std::size_t> IniFile::FindKey(std::string_view section, std::strin
     return std::nullopt;
 }
 
+namespace {
+
+// A value in one pair of matching quotes, single or double, is read without them, as the
+// desktop's profile functions read it.
+std::string_view Unquoted(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+}  // namespace
+
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
     const auto line = FindKey(section, key);
     if (!line) return std::string(FirstChars(defaultValue, kMaxValueChars));
-    return std::string(FirstChars(Parse(lines_[*line]).value, kMaxValueChars));
+    return std::string(FirstChars(Unquoted(Parse(lines_[*line]).value), kMaxValueChars));
 }
 
 std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
                                   std::int32_t defaultValue) const {
     const auto line = FindKey(section, key);
     if (!line) return defaultValue;
-    return ParseIniInteger(FirstChars(Parse(lines_[*line]).value, kMaxValueChars))
+    return ParseIniInteger(FirstChars(Unquoted(Parse(lines_[*line]).value), kMaxValueChars))
         .value_or(defaultValue);
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    std::string entry = std::string(key) + "=" + std::string(value);
+    // A value that is itself in quotes gets one more pair, which reading takes off again;
+    // written bare it would come back without its own.
+    const bool quoted = Unquoted(value).size() != value.size();
+    const std::string written =
+        quoted ? value.front() + std::string(value) + value.front() : std::string(value);
+    std::string entry = std::string(key) + "=" + written;
     for (char& c : entry) {
         if (c == '\r' || c == '\n') c = ' ';
     }

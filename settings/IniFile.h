@@ -18,6 +18,8 @@ namespace ombrel {
 // - integers are decimal, or hexadecimal after "0x", "0X" or "$"; other text reads as the
 //   caller's default.
 // Lines starting with ';' or '#' are comments. Any bytes at all can be parsed.
+// A value in one pair of matching quotes (" or ') reads without them; writing a value that
+// is itself in quotes adds a pair, so it reads back as written.
 class IniFile {
 public:
     static constexpr std::size_t kMaxValueChars = 2047;

@@ -4,6 +4,7 @@
 
 #include "dongle/Text.h"
 #include "settings/IniFile.h"
+#include "settings/LegendEncoding.h"
 
 namespace ombrel {
 
@@ -55,7 +56,7 @@ SettingsSaveResult SaveSettingsFile(const std::string& path, const SettingsFileC
     for (const ByteKey& k : kBeforeDynTime) ini.WriteInteger(kSettingsSection, k.key, r[k.field]);
     ini.WriteInteger(kSettingsSection, kDynTimeKey, r.DynTime());
     for (const ByteKey& k : kAfterDynTime) ini.WriteInteger(kSettingsSection, k.key, r[k.field]);
-    ini.WriteString(kSettingsSection, kLegendKey, content.legend);
+    ini.WriteString(kSettingsSection, kLegendKey, LegendToFile(content.legend));
 
     if (!ini.Save(path)) return failure();
     return {};
@@ -76,7 +77,7 @@ SettingsLoadResult LoadSettingsFile(const std::string& path) {
     for (const ByteKey& k : kAfterDynTime) {
         r[k.field] = LowByte(ini.ReadInteger(kSettingsSection, k.key, 0));
     }
-    result.content.legend = ini.ReadString(kSettingsSection, kLegendKey, "");
+    result.content.legend = LegendFromFile(ini.ReadString(kSettingsSection, kLegendKey, ""));
     return result;
 }
 

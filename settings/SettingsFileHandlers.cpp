@@ -1,6 +1,5 @@
 // Saving and loading the settings record as a settings file.
 #include <QLineEdit>
-#include <QStringDecoder>
 
 #include "app/TForm1.h"
 #include "dongle/PlatformServices.h"
@@ -12,16 +11,6 @@ namespace {
 
 FileDialogSpec dialogSpec(const FileDialogObject& dialog) {
     return {dialog.filter().toStdString(), dialog.defaultExtension().toStdString(), {}};
-}
-
-// Files from older installations were written in the Windows code page; a description
-// that is no UTF-8 is taken as Latin-1, so its umlauts survive instead of turning into
-// replacement marks.
-QString legendText(const std::string& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(QByteArrayView(bytes));
-    if (!utf8.hasError()) return text;
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace
@@ -46,7 +35,8 @@ void TForm1::bbLoadClick() {
         return;
     }
     state().record = loaded.content.record;
-    edComment->setText(legendText(loaded.content.legend));
+    // The file's code page is taken care of: the legend comes as UTF-8.
+    edComment->setText(QString::fromStdString(loaded.content.legend));
     SetFormA(0);
 }
 

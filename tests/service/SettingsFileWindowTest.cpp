@@ -60,7 +60,8 @@ TEST_F(SettingsFileWindowTest, DynTimeIsOneNumberInTheFileAndTwoBytesInTheRecord
     form->edComment->setText(QStringLiteral("Öffner, 150 ms"));
     save("a.ini");
     EXPECT_TRUE(hasLine("a.ini", "DynTime=150"));
-    EXPECT_TRUE(hasLine("a.ini", "Legend=Öffner, 150 ms"));
+    // In the Windows code page, as the Windows installations read it.
+    EXPECT_TRUE(hasLine("a.ini", "Legend=\xD6" "ffner, 150 ms"));
 
     form->udDynamisch->setPosition(40);
     form->edComment->clear();

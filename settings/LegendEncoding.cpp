@@ -1,0 +1,104 @@
+#include "settings/LegendEncoding.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace ombrel {
+namespace {
+
+// Windows-1252 bytes 0x80-0x9F; 0 where the code page leaves the byte unassigned. Every
+// other byte is the Unicode character of the same number.
+constexpr char32_t kHighControls[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88-8F
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
+};
+
+std::optional<unsigned char> ToCodePage(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
+    for (int i = 0; i < 32; ++i) {
+        if (kHighControls[i] != 0 && kHighControls[i] == c)
+            return static_cast<unsigned char>(0x80 + i);
+    }
+    return std::nullopt;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The next character of a UTF-8 text, strictly (no overlong forms, no surrogates), or
+// nothing when the bytes at `i` are no UTF-8.
+std::optional<char32_t> NextUtf8(const std::string& s, std::size_t& i) {
+    const auto byte = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    int more = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        more = 1, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3, c = lead & 0x07, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(more) >= s.size()) return std::nullopt;
+    for (int k = 1; k <= more; ++k) {
+        const unsigned char b = byte(i + static_cast<std::size_t>(k));
+        if ((b & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    i += static_cast<std::size_t>(more) + 1;
+    return c;
+}
+
+}  // namespace
+
+std::string LegendToFile(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::optional<char32_t> c = NextUtf8(utf8, i);
+        const std::optional<unsigned char> b = c ? ToCodePage(*c) : std::nullopt;
+        if (!b) return utf8;
+        out += static_cast<char>(*b);
+    }
+    return out;
+}
+
+std::string LegendFromFile(const std::string& bytes) {
+    bool utf8 = true;
+    for (std::size_t i = 0; i < bytes.size() && utf8;) utf8 = NextUtf8(bytes, i).has_value();
+    if (utf8) return bytes;
+    std::string out;
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        char32_t c = b;
+        // An unassigned byte keeps its number, as Windows' own conversion does.
+        if (b >= 0x80 && b <= 0x9F && kHighControls[b - 0x80] != 0) c = kHighControls[b - 0x80];
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+}  // namespace ombrel

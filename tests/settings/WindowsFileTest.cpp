@@ -1,0 +1,110 @@
+// Settings files travel between this program and its Windows installations: CR LF line
+// ends, the legend in Windows-1252, values in quotes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings/IniFile.h"
+#include "settings/LegendEncoding.h"
+#include "settings/SettingsFile.h"
+#include "tests/settings/TempDir.h"
+
+namespace ombrel {
+namespace {
+
+TEST(LegendEncodingTest, WindowsCodePageWhereEveryCharacterFitsUtf8Otherwise) {
+    struct Case {
+        const char* text;  // UTF-8, as the window holds it
+        const char* file;  // the bytes written
+    };
+    const Case cases[] = {
+        {"Standardwerte", "Standardwerte"},
+        {"Öffner, 150 ms",
+         "\xD6"
+         "ffner, 150 ms"},
+        {"Prüfung € 5 – „gut“",
+         "Pr\xFC"
+         "fung \x80 5 \x96 \x84gut\x93"},
+        {"Ω-Sensor", "\xCE\xA9-Sensor"},  // no Omega in the code page: all of it in UTF-8
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LegendToFile(c.text), c.file) << c.text;
+        EXPECT_EQ(LegendFromFile(c.file), c.text) << c.text;
+    }
+}
+
+TEST(LegendEncodingTest, BytesThatAreNoUtf8ReadAsWindows1252) {
+    struct Case {
+        const char* file;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"K\xFChlraum", "Kühlraum"},
+        {"\x80 5", "€ 5"},  // the euro sign, where Latin-1 has a control
+        {"\x8A\x9A\x9F", "ŠšŸ"},
+        {"a\x81z", "a\xC2\x81z"},   // unassigned in the code page: kept as its number
+        {"\xC3\x28", "\xC3\x83("},  // a broken UTF-8 sequence
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // a surrogate is no UTF-8
+    };
+    for (const Case& c : cases) EXPECT_EQ(LegendFromFile(c.file), c.text) << c.text;
+}
+
+TEST(IniQuotesTest, OnePairOfMatchingQuotesIsTakenOff) {
+    struct Case {
+        const char* value;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"\"Halle 3\"", "Halle 3"},
+        {"'Halle 3'", "Halle 3"},
+        {"\"Halle 3'", "\"Halle 3'"},
+        {"\"\"", ""},
+        {"\"", "\""},
+        {"\"a\"b\"", "a\"b"},
+        {"\"\"x\"\"", "\"x\""},
+        {"Halle \"3\"", "Halle \"3\""},
+    };
+    for (const Case& c : cases) {
+        const IniFile ini = IniFile::FromText(std::string("[s]\nk=") + c.value + "\n");
+        EXPECT_EQ(ini.ReadString("s", "k", "-"), c.read) << c.value;
+    }
+    EXPECT_EQ(IniFile::FromText("[s]\nk=\"150\"\n").ReadInteger("s", "k", 0), 150);
+
+    // A value in quotes of its own comes back as written.
+    for (const char* value : {"\"Kunde A\"", "'x'", "\"", "plain"}) {
+        IniFile ini;
+        ini.WriteString("s", "k", value);
+        EXPECT_EQ(ini.ReadString("s", "k", "-"), value);
+    }
+}
+
+TEST(WindowsSettingsFileTest, AFileAsTheWindowsProgramWritesIt) {
+    test::TempDir dir;
+    dir.write("windows.ini",
+              "[settings]\r\n"
+              "Version=532\r\n"
+              "Output=\"129\"\r\n"
+              "On=150\r\n"
+              "Off=120\r\n"
+              "DynTime=150\r\n"
+              "Reaction=2\r\n"
+              "Legend=\"K\xFChlraum \x80 5\"\r\n");
+    const SettingsLoadResult loaded = LoadSettingsFile(dir.path("windows.ini"));
+    ASSERT_TRUE(loaded.fileRead);
+    EXPECT_EQ(loaded.content.record.Output(), 129);
+    EXPECT_EQ(loaded.content.legend, "Kühlraum € 5");
+
+    ASSERT_TRUE(
+        SaveSettingsFile(dir.path("windows.ini"), {loaded.content.record, "Prüfstand"}).ok());
+    const std::string bytes = dir.read("windows.ini");
+    EXPECT_NE(bytes.find("\r\nLegend=Pr\xFC"
+                         "fstand\r\n"),
+              std::string::npos)
+        << bytes;
+    EXPECT_EQ(bytes.find("\r\n\n"), std::string::npos) << "CR LF kept throughout";
+    EXPECT_EQ(LoadSettingsFile(dir.path("windows.ini")).content.legend, "Prüfstand");
+}
+
+}  // namespace
+}  // namespace ombrel
