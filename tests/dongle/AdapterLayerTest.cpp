@@ -36,12 +36,21 @@ protected:
     }
 };
 
+// Worked by hand from the published algorithm. The last two put every source bit alone
+// into a byte (01 02 04 08, then 10 20 40 80), so a bit sent to the wrong place shows.
 TEST(PortIdTest, WorkedValues) {
     struct Case {
         std::uint16_t w43, w44;
         std::uint32_t id;
     };
-    for (const Case& c : {Case{0x1234, 0x5678, 0xBCB86B9Cu}, Case{0x0000, 0x0000, 2784032721u}}) {
+    const Case cases[] = {
+        {0x1234, 0x5678, 0xBCB86B9Cu},  // 3166202780
+        {0x0000, 0x0000, 2784032721u},  // 0xA5F0F7D1
+        {0x38CB, 0x6032, 1130934213u},  // 0x4368AFC5
+        {0x0201, 0x0804, 0xA7B0F651u},  // shuffled 02 40 01 80
+        {0x2010, 0x8040, 0xADE0F3F1u},  // shuffled 08 10 04 20
+    };
+    for (const Case& c : cases) {
         EXPECT_EQ(PortIdFromEepromWords(c.w43, c.w44), c.id) << std::hex << c.w43 << " " << c.w44;
     }
 }
