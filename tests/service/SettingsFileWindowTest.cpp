@@ -71,22 +71,14 @@ TEST_F(SettingsFileWindowTest, DynTimeIsOneNumberInTheFileAndTwoBytesInTheRecord
     EXPECT_EQ(form->edComment->text(), QStringLiteral("Öffner, 150 ms"));
 }
 
-TEST_F(SettingsFileWindowTest, NumbersInTheFile) {
-    struct Case {
-        const char* value;
-        int output;
-    };
-    const Case cases[] = {{"129", 129}, {"0x81", 129}, {"0X81", 129},
-                          {"$81", 129}, {"abc", 0},    {"641", 129}};  // 641 keeps its low 8 bits
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        form->rgTaster->setItemIndex(2);
-        dir.write("n.ini", std::string("[SETTINGS]\noutput=") + c.value + "\n");
-        load("n.ini");
-        EXPECT_EQ(form->state().record.Output(), c.output);
-        EXPECT_EQ(form->rgTaster->itemIndex(), c.output & 3);
-        EXPECT_EQ(form->rgAusgang->itemIndex(), c.output >> 7);
-    }
+// How a value reads as a number is IniFile's table; here it reaches the controls.
+TEST_F(SettingsFileWindowTest, ANumberInTheFileReachesTheControls) {
+    form->rgTaster->setItemIndex(2);
+    dir.write("n.ini", "[SETTINGS]\noutput=0x81\n");
+    load("n.ini");
+    EXPECT_EQ(form->state().record.Output(), 129);
+    EXPECT_EQ(form->rgTaster->itemIndex(), 1);
+    EXPECT_EQ(form->rgAusgang->itemIndex(), 1);
 }
 
 TEST_F(SettingsFileWindowTest, SaveKeepsWhatElseTheFileHolds) {

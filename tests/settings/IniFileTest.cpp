@@ -56,6 +56,8 @@ TEST(IniFileTest, NamesMatchInAnyLetterCaseAndTheFirstWins) {
     EXPECT_EQ(ini.ReadString("x", "missing", "dflt"), "dflt");
 }
 
+// The one table of how a value reads as a number; the settings file and the window each
+// show the wiring with a single case.
 TEST(IniFileTest, IntegersDecimalOrHexElseTheDefault) {
     const struct {
         const char* text;
@@ -71,8 +73,12 @@ TEST(IniFileTest, IntegersDecimalOrHexElseTheDefault) {
         {"-1", -1},
         {"0xFFFFFFFF", -1},
         {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-2147483649", -5},
         {"abc", -5},
         {"12abc", -5},
+        {"1a", -5},  // a digit worth the base itself
+        {"129a", -5},
         {"0x", -5},
         {"$", -5},
         {"", -5},

@@ -75,25 +75,21 @@ TEST_F(SettingsFileTest, OutputWithDynamicButtonEvaluation) {
 }
 
 TEST_F(SettingsFileTest, ValuesBecomeRecordBytes) {
+    // How a value reads as a number is IniFile's table; here the keys and the bytes.
     dir.write("a.ini",
               "[Settings]\n"
               "output=0x81\n"
-              "On=$81\n"
-              "Off=abc\n"
               "DynTime=150\n"
               "LED1Logic=300\n"  // low 8 bits: 44
               "LED2Logic=-1\n"
-              "FlashTime=0X7d\n"
-              "Reaction=  2  \n"
+              "Reaction=2\n"
               "Version=1\n");  // another version loads alike
     const SettingsRecord r = LoadSettingsFile(dir.path("a.ini")).content.record;
     SettingsRecord expected;
     expected.SetOutput(129);
-    expected.SetOn(129);
     expected.SetDynTime(150);
     expected.SetLED1Logic(44);
     expected.SetLED2Logic(0xFF);
-    expected.SetFlashTime(125);
     expected.SetReaction(2);
     EXPECT_EQ(r, expected);
     EXPECT_EQ(r[1], 0x00);
