@@ -5,8 +5,10 @@
 
 #include "dongle/AdapterLayer.h"
 #include "dongle/PortId.h"
+#include "dongle/UnitCommands.h"
 #include "sim/SimAdapterLibrary.h"
 #include "sim/VirtualClock.h"
+#include "support/FakePlatform.h"
 
 namespace ombrel {
 namespace {
@@ -144,12 +146,17 @@ TEST_F(AdapterLayerTest, PowerCycleIntoCommunicationModeThenHandshake) {
     lib.adapter(0).unit()->identity.requiredManagerVersion = 0;
     const FtHandle h = layer.OpenAdapter(PortIdFromEepromWords(0x1234, 0x5678), 2400);
     ASSERT_NE(h, 0u);
-    for (unsigned flags : {0x80u, 0x40u}) layer.SetCbusPins(h, 0x0F, flags);
-    clock.sleepMs(500);
-    for (unsigned flags : {0x88u, 0x44u}) layer.SetCbusPins(h, 0x0F, flags);
-    clock.sleepMs(250);
-    layer.SetCbusPins(h, 0x0F, 0x80);
-    layer.Purge(h, kPurgeRx | kPurgeTx);
+    testing::FakePlatform platform{clock};
+    PowerUpInCommunicationMode(layer, platform, h);
+    // From CBUS2 high and CBUS3 low: CBUS3 low, CBUS2 low, 500 ms, CBUS3 high, CBUS2 high,
+    // 250 ms, CBUS3 low; all four pins outputs every time.
+    const auto& pins = lib.adapter(0).pinChanges();
+    ASSERT_EQ(pins.size(), 5u);
+    const std::uint8_t masks[] = {0xF4, 0xF0, 0xF8, 0xFC, 0xF4};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(pins[i].mask, masks[i]) << i;
+    EXPECT_EQ(pins[2].time - pins[1].time, 500ms);
+    EXPECT_EQ(pins[4].time - pins[3].time, 250ms);
+    EXPECT_EQ(lib.adapter(0).unit()->mode(), sim::SimUnit::Mode::Communication);
     lib.adapter(0).clearTranscript();
 
     const std::uint8_t hello[3] = {0xF0, 0xFF, 0xEF};
@@ -169,9 +176,17 @@ TEST_F(AdapterLayerTest, PowerCycleIntoCommunicationModeThenHandshake) {
 
 TEST_F(AdapterLayerTest, OperatingModeUnitStaysSilent) {
     lib.addAdapter();
+    lib.adapter(0).unit()->powerOn(true);
     const FtHandle h = layer.OpenAdapter(PortIdFromEepromWords(0x1234, 0x5678), 2400);
-    layer.SetCbusPins(h, 0x0F, 0x40);
-    layer.SetCbusPins(h, 0x0F, 0x44);  // powered up with CBUS3 low
+    testing::FakePlatform platform{clock};
+    PowerUpInOperatingMode(layer, platform, h);
+    // CBUS3 low, CBUS2 low, 500 ms, CBUS2 high: powered up with CBUS3 low.
+    const auto& pins = lib.adapter(0).pinChanges();
+    ASSERT_EQ(pins.size(), 3u);
+    const std::uint8_t masks[] = {0xF4, 0xF0, 0xF4};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(pins[i].mask, masks[i]) << i;
+    EXPECT_EQ(pins[2].time - pins[1].time, 500ms);
+    EXPECT_EQ(lib.adapter(0).unit()->mode(), sim::SimUnit::Mode::Operating);
     const std::uint8_t hello[3] = {0xF0, 0xFF, 0xEF};
     layer.WriteBytes(h, hello, 3);
     EXPECT_EQ(readAll(h, 8).size(), 3u) << "only the echo";

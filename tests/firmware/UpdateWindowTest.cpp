@@ -126,7 +126,8 @@ TEST_F(UpdateTest, FlashesARealSizedFileIntoTheUnit) {
     ASSERT_EQ(platform.questions.size(), 1u);
     EXPECT_EQ(platform.questions[0].rfind("ACHTUNG:\nDas Update wird auf eigene Gefahr", 0), 0u);
     ASSERT_EQ(platform.dialogs.size(), 1u);
-    EXPECT_EQ(platform.dialogs[0].filter, form->dlgOpenHex->filter().toStdString());
+    EXPECT_EQ(platform.dialogs[0].filter, "code (*.hex)|*.hex");
+    EXPECT_EQ(platform.dialogs[0].defaultExtension, "");
     EXPECT_EQ(unit->bootloader->flash(), file.program);
     EXPECT_EQ(unit->bootloader->blocksWritten(), 232);
     EXPECT_EQ(unit->mode(), sim::SimUnit::Mode::Operating);

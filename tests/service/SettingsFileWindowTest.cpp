@@ -51,7 +51,7 @@ TEST_F(SettingsFileWindowTest, OutputByteFromTheControls) {
         EXPECT_TRUE(hasLine("a.ini", "Version=532"));
     }
     ASSERT_EQ(platform.dialogs.size(), 2u);
-    EXPECT_EQ(platform.dialogs[0].filter, form->dlgSave->filter().toStdString());
+    EXPECT_EQ(platform.dialogs[0].filter, "Einstellungen (*.ini)|*.ini");
     EXPECT_EQ(platform.dialogs[0].defaultExtension, "ini");
 }
 
@@ -65,6 +65,10 @@ TEST_F(SettingsFileWindowTest, DynTimeIsOneNumberInTheFileAndTwoBytesInTheRecord
     form->udDynamisch->setPosition(40);
     form->edComment->clear();
     load("a.ini");
+    ASSERT_EQ(platform.dialogs.size(), 2u);
+    EXPECT_EQ(platform.dialogs[1].filter,
+              "Einstellungen (*.ini)|*.ini|Einstellungen (*.ini)|*.ini");
+    EXPECT_EQ(platform.dialogs[1].defaultExtension, "ini");
     EXPECT_EQ(form->state().record.bytes()[1], 0x00);
     EXPECT_EQ(form->state().record.bytes()[2], 0x96);
     EXPECT_EQ(form->udDynamisch->position(), 15);
