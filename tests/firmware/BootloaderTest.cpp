@@ -13,10 +13,12 @@
 #include "dongle/AdapterLayer.h"
 #include "dongle/Log.h"
 #include "firmware/Bootloader.h"
+#include "firmware/UpdateCommand.h"
 #include "sim/SimAdapterLibrary.h"
 #include "sim/SimBootloader.h"
 #include "sim/VirtualClock.h"
 #include "support/FakePlatform.h"
+#include "support/TempDir.h"
 
 namespace ombrel {
 namespace {
@@ -320,6 +322,21 @@ TEST_F(BootloaderTest, ABlockTheUnitKeepsRefusingEndsTheRunAfterTenTries) {
             EXPECT_EQ(log.lines, std::vector<std::string>{"Programmierung fehlgeschlagen!"});
         }
     }
+}
+
+// The file dialog returns existing files only, but a file can still be gone (or unreadable)
+// by the time the update reads it: that is reported, and nothing goes to the unit.
+TEST_F(BootloaderTest, FlashFileReportsAFileThatCannotBeOpened) {
+    const testing::TempDir dir;
+    adapter.clearTranscript();
+    const FlashFileOutcome outcome =
+        FlashFile(FlashTools{{adapters, log}, platform, view}, 0xBCB86B9Cu, dir.path("gone.hex"));
+    EXPECT_EQ(outcome, FlashFileOutcome::NoImage);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "Fehler: kann Datei nicht öffnen", "ABBRUCH des Updatevorganges!",
+                             "Gerät ist noch im Updatemodus! Verlassen durch Ausschalten!"}));
+    EXPECT_TRUE(adapter.transcript().empty());
+    EXPECT_TRUE(view.events.empty());
 }
 
 // A full program region takes exactly the line's time for its bytes plus the unit's answer

@@ -8,7 +8,8 @@
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/UpDown.h"
 #include "service/EepromWindowFixture.h"
-#include "tests/settings/TempDir.h"
+#include "settings/IniFile.h"
+#include "support/TempDir.h"
 
 namespace ombrel::testing {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 // runs (so that a load can be shown to leave the unit alone).
 class SettingsFileWindowTest : public EepromWindowTest {
 protected:
-    test::TempDir dir;
+    TempDir dir;
 
     void save(const std::string& name) {
         platform.saveAnswers.push_back(dir.path(name));
@@ -138,26 +139,18 @@ TEST_F(SettingsFileWindowTest, LoadLeavesTheUnitTheInitialsAndTheVersionAlone) {
     EXPECT_EQ(form->lblID->text(), QStringLiteral("ID:5001"));
 }
 
+// A name the save dialog can return that still cannot be written: at the length limit it
+// leaves no room for the temporary file beside it, which stops root as well as anyone. A
+// folder or a missing folder never comes from the dialog (SettingsFileTest has them).
 TEST_F(SettingsFileWindowTest, FailedSaveShowsTheErrorAndLeavesTheOldFile) {
     const std::string old = "[settings]\nOutput=7\n; alt\n";
-    // A name at the length limit leaves no room for the temporary file beside it, which
-    // stops root as well as anyone.
     const std::string longName(255, 'x');
     dir.write(longName, old);
-    std::filesystem::create_directory(dir.path("folder.ini"));
-    dir.write("folder.ini/inside", "x");
-    const std::string cases[] = {longName, "folder.ini", "gone/a.ini"};
-    for (const std::string& name : cases) {
-        SCOPED_TRACE(name.substr(0, 20));
-        platform.errors.clear();
-        platform.expectedErrorBoxes = 1;
-        save(name);
-        EXPECT_EQ(platform.errors, std::vector<std::string>{"nach " + dir.path(name) +
-                                                            " kann nicht geschrieben werden"});
-    }
+    platform.expectedErrorBoxes = 1;
+    save(longName);
+    EXPECT_EQ(platform.errors, std::vector<std::string>{"nach " + dir.path(longName) +
+                                                        " kann nicht geschrieben werden"});
     EXPECT_EQ(dir.read(longName), old);
-    EXPECT_EQ(dir.read("folder.ini/inside"), "x");
-    EXPECT_FALSE(std::filesystem::exists(dir.path("gone")));
 }
 
 TEST_F(SettingsFileWindowTest, RandomBytesLoadAsZerosShownAsTheNearestValues) {
@@ -182,14 +175,15 @@ TEST_F(SettingsFileWindowTest, RandomBytesLoadAsZerosShownAsTheNearestValues) {
     EXPECT_TRUE(platform.errors.empty());
 }
 
+// A file the open dialog can return that is still no settings file to read: far too large.
 TEST_F(SettingsFileWindowTest, AFileThatCannotBeReadChangesNothing) {
-    std::filesystem::create_directory(dir.path("folder.ini"));
+    dir.write("huge.ini", std::string(IniFile::kMaxFileBytes + 1, 'x'));
     form->udOff->setPosition(100);
     form->set_var();
     const SettingsRecord before = form->state().record;
     platform.expectedErrorBoxes = 1;
-    load("folder.ini");
-    EXPECT_EQ(platform.errors, std::vector<std::string>{"aus " + dir.path("folder.ini") +
+    load("huge.ini");
+    EXPECT_EQ(platform.errors, std::vector<std::string>{"aus " + dir.path("huge.ini") +
                                                         " kann nicht gelesen werden"});
     EXPECT_EQ(form->state().record, before);
     EXPECT_EQ(form->udOff->position(), 100);

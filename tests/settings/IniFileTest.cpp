@@ -6,7 +6,7 @@
 #include <string>
 
 #include "settings/IniFile.h"
-#include "tests/settings/TempDir.h"
+#include "support/TempDir.h"
 
 namespace ombrel {
 namespace {
@@ -147,7 +147,7 @@ TEST(IniFileTest, RandomBytesParseAndStayWritable) {
 }
 
 TEST(IniFileTest, LoadTellsMissingFromUnreadable) {
-    test::TempDir dir;
+    testing::TempDir dir;
     IniFile ini = IniFile::FromText("[s]\nk=1\n");
     EXPECT_EQ(ini.Load(dir.path("none.ini")), IniFile::LoadStatus::Missing);
     EXPECT_EQ(ini.ReadInteger("s", "k", 0), 0);
@@ -164,7 +164,7 @@ TEST(IniFileTest, LoadTellsMissingFromUnreadable) {
 }
 
 TEST(IniFileTest, SaveReplacesTheFileAsAWhole) {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir.path("a.ini");
     IniFile ini = IniFile::FromText("[s]\nk=1\n");
     ASSERT_TRUE(ini.Save(path));

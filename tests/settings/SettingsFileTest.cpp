@@ -6,7 +6,7 @@
 #include <string>
 
 #include "settings/SettingsFile.h"
-#include "tests/settings/TempDir.h"
+#include "support/TempDir.h"
 
 namespace ombrel {
 namespace {
@@ -53,7 +53,7 @@ const char* const kSampleFile =
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    test::TempDir dir;
+    testing::TempDir dir;
 };
 
 TEST_F(SettingsFileTest, NewFileHasEveryKeyInOrder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,11 +44,21 @@ public:
         yesNoAnswers.pop_front();
         return yes;
     }
+    // Like the real dialogs, these return only what a user can pick there: for opening an
+    // existing file, for saving a name in an existing folder, never a folder. A test that
+    // scripts anything else fails; the program's own checks are tested below the dialog.
     std::optional<std::string> openFileName(const FileDialogSpec& spec) override {
-        return answer(openAnswers, spec, "open");
+        auto path = answer(openAnswers, spec, "open");
+        if (path && !std::filesystem::exists(*path)) return refused(*path, "a missing file");
+        return path && std::filesystem::is_directory(*path) ? refused(*path, "a folder") : path;
     }
     std::optional<std::string> saveFileName(const FileDialogSpec& spec) override {
-        return answer(saveAnswers, spec, "save");
+        auto path = answer(saveAnswers, spec, "save");
+        if (path && std::filesystem::is_directory(*path)) return refused(*path, "a folder");
+        const std::filesystem::path folder = std::filesystem::path(path.value_or("")).parent_path();
+        if (path && !std::filesystem::is_directory(folder.empty() ? "." : folder))
+            return refused(*path, "a name in a missing folder");
+        return path;
     }
     void errorBox(const std::string& text) override {
         errors.push_back(text);
@@ -55,6 +66,10 @@ public:
     }
 
 private:
+    static std::optional<std::string> refused(const std::string& path, const char* what) {
+        ADD_FAILURE() << "a file dialog never returns " << what << ": " << path;
+        return std::nullopt;
+    }
     std::optional<std::string> answer(std::deque<std::optional<std::string>>& answers,
                                       const FileDialogSpec& spec, const char* kind) {
         dialogs.push_back(spec);
