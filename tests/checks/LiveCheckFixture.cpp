@@ -25,7 +25,7 @@ void LiveCheckTest::connectUnit() {
 
 void LiveCheckTest::tick() {
     clock.sleepMs(400);
-    form->Timer1Timer();
+    fireTimer1();
 }
 
 bool LiveCheckTest::queryRunning() {

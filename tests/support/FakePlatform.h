@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +32,45 @@ public:
     LocalDate date{2026, 3, 7};
     int processEventsCalls = 0;
 
-    void sleepMs(int ms) override { clock_.sleepMs(ms); }
-    void processEvents() override { ++processEventsCalls; }
+    // A timer of the window as the desktop's event loop drives it: while `running` says so
+    // it comes due `intervalMs` after it last fired or was first seen running (by a wait or
+    // a repaint of this platform), and a repaint delivers a due tick by calling `tick`. As
+    // in the real loop, a timer never fires again inside its own tick.
+    struct Timer {
+        std::function<bool()> running;
+        std::function<int()> intervalMs;
+        std::function<void()> tick;
+    };
+    std::size_t addTimer(Timer timer) {
+        timers_.push_back({std::move(timer), std::nullopt, false});
+        return timers_.size() - 1;
+    }
+    // The timer fires now, as when its time has come between two events; false when it
+    // does not run (or is inside its own tick).
+    bool fireTimer(std::size_t index) {
+        TimerState& t = timers_.at(index);
+        if (t.inTick || !t.timer.running()) return false;
+        t.dueAt = clock_.now() + std::chrono::milliseconds(t.timer.intervalMs());
+        t.inTick = true;
+        t.timer.tick();
+        t.inTick = false;
+        return true;
+    }
+
+    // A wait fires nothing, but notes the timers that started since.
+    void sleepMs(int ms) override {
+        noteTimers();
+        clock_.sleepMs(ms);
+    }
+    // A repaint: every timer whose time has come fires once.
+    void processEvents() override {
+        ++processEventsCalls;
+        noteTimers();
+        for (std::size_t i = 0; i < timers_.size(); ++i) {
+            const TimerState& t = timers_[i];
+            if (!t.inTick && t.dueAt && clock_.now() >= *t.dueAt) fireTimer(i);
+        }
+    }
     LocalDate localDate() override { return date; }
     void beep(Beep kind) override { beeps.push_back(kind); }
     bool askYesNo(const std::string& text) override {
@@ -66,6 +105,16 @@ public:
     }
 
 private:
+    void noteTimers() {
+        for (TimerState& t : timers_) {
+            if (t.inTick) continue;
+            if (!t.timer.running()) {
+                t.dueAt.reset();
+            } else if (!t.dueAt) {
+                t.dueAt = clock_.now() + std::chrono::milliseconds(t.timer.intervalMs());
+            }
+        }
+    }
     static std::optional<std::string> refused(const std::string& path, const char* what) {
         ADD_FAILURE() << "a file dialog never returns " << what << ": " << path;
         return std::nullopt;
@@ -82,6 +131,12 @@ private:
         return a;
     }
 
+    struct TimerState {
+        Timer timer;
+        std::optional<Clock::Duration> dueAt;
+        bool inTick;
+    };
+    std::vector<TimerState> timers_;
     Clock& clock_;
 };
 

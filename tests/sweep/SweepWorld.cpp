@@ -24,6 +24,9 @@ World::World() : adapter(lib.addAdapter()) {
     preferences.values[QStringLiteral("Warning")] = 0;
     preferences.values[QStringLiteral("Admin")] = 1;
     form = std::make_unique<TForm1>(Environment{adapters, clock, platform, preferences, &eeprom});
+    timer1_ = platform.addTimer({[this] { return form && form->Timer1->isActive(); },
+                                 [this] { return form->Timer1->interval(); },
+                                 [this] { form->Timer1Timer(); }});
     eeprom.attach(MainWindowLink(*form));
     form->show();  // shown: the port search finds the adapter
 }
@@ -54,8 +57,7 @@ bool World::clickQuery(std::vector<std::string>& problems) {
 bool World::tick() {
     if (!form->Timer1->isActive()) return false;
     clock.sleepMs(form->Timer1->interval());
-    form->Timer1Timer();
-    return true;
+    return platform.fireTimer(timer1_);
 }
 
 bool World::connect(std::vector<std::string>& problems) {
