@@ -341,6 +341,19 @@ TEST_F(DeviceLinkTest, UnitInfoListsTheCalibrationHistory) {
     EXPECT_EQ(log().at(1), QStringLiteral("Prüfer: ?BÄ"));
 }
 
+// A unit fresh from the factory: its calibration date and its update count still read as
+// erased EEPROM, and the info shows that count as it is.
+TEST_F(DeviceLinkTest, UnitInfoOfANeverUpdatedUnit) {
+    connectUnit();
+    form->bInfoClick();
+    EXPECT_EQ(log(),
+              (QStringList{QStringLiteral("Nicht kalibriert!"), QStringLiteral("Kalibrierungen: 0"),
+                           QStringLiteral("Update: 255")}));
+    unit().countUpdate();  // what the end of a firmware update does
+    form->bInfoClick();
+    EXPECT_EQ(log().last(), QStringLiteral("Update: 1"));
+}
+
 TEST_F(DeviceLinkTest, UnitInfoWithoutAnOpenAdapterReadsNothing) {
     form->bInfoClick();
     EXPECT_TRUE(log().isEmpty());

@@ -178,8 +178,16 @@ TEST(SimUnitCalibration, TakesTheLevelAsReferenceOfTheCurrentSpeedAndCounts) {
     unit.eeprom[0xFE] = 0xFF;
     sendFrame(unit, 0xFC, 0xFF, 1500ms);
     EXPECT_EQ(unit.eeprom[0xFE], 0xFF) << "the count stops at its top";
-    unit.countUpdate();
-    EXPECT_EQ(unit.eeprom[0xFF], 1);
+
+    // The update count: erased in a unit never updated, then 1, 2, ... up to 0xFE.
+    EXPECT_EQ(unit.eeprom[0xFF], 0xFF);
+    const std::pair<std::uint8_t, std::uint8_t> updates[] = {
+        {0xFF, 0x01}, {0x01, 0x02}, {0xFD, 0xFE}, {0xFE, 0xFE}};
+    for (const auto& [before, after] : updates) {
+        unit.eeprom[0xFF] = before;
+        unit.countUpdate();
+        EXPECT_EQ(unit.eeprom[0xFF], after) << int{before};
+    }
 }
 
 TEST(SimUnitButton, PowerCycleForgetsTheOutputState) {
