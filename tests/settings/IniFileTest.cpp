@@ -96,6 +96,34 @@ TEST(IniFileTest, IntegersDecimalOrHexElseTheDefault) {
     EXPECT_EQ(IniFile().ReadInteger("s", "k", 77), 77);  // a missing key
 }
 
+// Where reading and writing must agree on the lines: a '[' without its ']' starts no
+// section, and a lone CR ends a line as CR LF and LF do.
+TEST(IniFileTest, LinesAndSectionsAsTheProfileFunctionsSeeThem) {
+    struct Case {
+        const char* text;
+        int value;  // of settings/On, 0 when there is none
+    };
+    const Case cases[] = {
+        {"[SETTINGS\r\r\nOn=5\r\n", 0},  {"[settings\nOn=5\n", 0},
+        {"[settings]\rOn=5\r", 5},       {"[settings]\r\r\nOn=5", 5},
+        {"[ settings ]junk\nOn=5\n", 5}, {"[settings]\nx=1\rOn=5\n", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        IniFile ini = IniFile::FromText(c.text);
+        EXPECT_EQ(ini.ReadInteger("settings", "On", 0), c.value);
+        ini.WriteInteger("settings", "Off", 7);
+        const IniFile again = IniFile::FromText(ini.ToText());
+        EXPECT_EQ(again.ReadInteger("settings", "Off", 0), 7);
+        EXPECT_EQ(again.ReadInteger("settings", "On", 0), c.value);
+        EXPECT_EQ(again.ToText(), ini.ToText()) << "written text reads as the same lines";
+    }
+    // Written back with the file's own first line end.
+    IniFile cr = IniFile::FromText("[s]\rk=1\r");
+    cr.WriteInteger("s", "k", 2);
+    EXPECT_EQ(cr.ToText(), "[s]\rk=2\r");
+}
+
 TEST(IniFileTest, ValuesAreReadUpTo2047Characters) {
     const std::string ascii(3000, 'a');
     std::string umlauts;

@@ -198,6 +198,26 @@ TEST_F(SettingsFileTest, UnreadableOrMissingFilesLoadAsEmpty) {
     EXPECT_FALSE(LoadSettingsFile(dir.path("folder.ini")).fileRead);
 }
 
+// Whatever else a file holds, what was saved into it loads back. The first text is one the
+// fuzz target found: a header without its ']' and with an extra CR, which the reader once
+// took for the settings section while the writer added a second one behind it.
+TEST_F(SettingsFileTest, WhatWasSavedLoadsBack) {
+    const std::string texts[] = {
+        "\xC3\xAF\xC2\xBB\xC2\xBF; kept as it is\r,[Othe\n]\r\nOutput=7\r\n\r\n"
+        "[SETTINGS\r\r\n#[settings]}\r\nOn=5\r\n[alti\r\nx=y",
+        "[settings\nOn=5\n",
+        "[settings]\rOutput=3\r[other]\rOutput=4\r",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        dir.write("a.ini", text);
+        ASSERT_TRUE(SaveSettingsFile(dir.path("a.ini"), {Sample(), "neu"}).ok());
+        const SettingsFileContent loaded = LoadSettingsFile(dir.path("a.ini")).content;
+        EXPECT_EQ(loaded.record, Sample());
+        EXPECT_EQ(loaded.legend, "neu");
+    }
+}
+
 TEST_F(SettingsFileTest, RandomBytesLoadAsZeros) {
     std::mt19937 random(1234);
     std::string bytes(5000, '\0');
