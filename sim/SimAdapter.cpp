@@ -80,6 +80,13 @@ FtStatus SimAdapter::readEeprom(unsigned wordOffset, std::uint16_t& value) const
     return FtStatus::Ok;
 }
 
+std::vector<std::uint8_t> SimAdapter::bytesFrom(WireByte::From from) const {
+    std::vector<std::uint8_t> bytes;
+    for (const WireByte& w : transcript_)
+        if (w.from == from) bytes.push_back(w.byte);
+    return bytes;
+}
+
 Clock::Duration SimAdapter::byteTime() const {
     const unsigned baud = baud_ == 0 ? 9600 : baud_;
     // 10 bit times: start bit, 8 data bits, stop bit.

@@ -92,6 +92,9 @@ public:
     void stickTransmitQueue(bool stuck) { txStuck_ = stuck; }
 
     const std::vector<WireByte>& transcript() const { return transcript_; }
+    // The transcript's bytes of one side, in order: what the host sent (From::Host) or what
+    // the unit answered.
+    std::vector<std::uint8_t> bytesFrom(WireByte::From from) const;
     const std::vector<PinChange>& pinChanges() const { return pinChanges_; }
     void clearTranscript() {
         transcript_.clear();

@@ -30,12 +30,7 @@ protected:
         form->bbConnectClick();
         ASSERT_TRUE(enabled("bbRead"));
     }
-    Bytes hostBytes() {
-        Bytes out;
-        for (const auto& w : lib.adapter(0).transcript())
-            if (w.from == sim::WireByte::From::Host) out.push_back(w.byte);
-        return out;
-    }
+    Bytes hostBytes() { return adapter().bytesFrom(sim::WireByte::From::Host); }
     QString label(const char* name) { return control<QLabel>(name)->text(); }
 };
 

@@ -112,10 +112,7 @@ protected:
     }
 
     std::vector<std::uint8_t> hostBytes() const {
-        std::vector<std::uint8_t> bytes;
-        for (const sim::WireByte& w : adapter.transcript())
-            if (w.from == sim::WireByte::From::Host) bytes.push_back(w.byte);
-        return bytes;
+        return adapter.bytesFrom(sim::WireByte::From::Host);
     }
     bool endMarkerSent() const {
         const std::vector<std::uint8_t> b = hostBytes();

@@ -76,10 +76,7 @@ protected:
         return dir.path(name);
     }
     std::vector<std::uint8_t> hostBytes() const {
-        std::vector<std::uint8_t> bytes;
-        for (const sim::WireByte& w : adapter->transcript())
-            if (w.from == sim::WireByte::From::Host) bytes.push_back(w.byte);
-        return bytes;
+        return adapter->bytesFrom(sim::WireByte::From::Host);
     }
     bool setUpByteSent() const {
         const std::vector<std::uint8_t> b = hostBytes();

@@ -27,6 +27,7 @@
 #include "app/widgets/UpDown.h"
 #include "settings/SettingsFile.h"
 #include "sim/SimBootloader.h"
+#include "support/HexRecords.h"
 #include "support/TempDir.h"
 
 namespace ombrel::testing {

@@ -85,7 +85,4 @@ private:
 // Readable lines for test messages.
 std::string Joined(const QStringList& lines);
 
-// An Intel HEX file of `bytes` from address 0, 16 bytes a record, with its end record.
-std::string HexFile(const std::vector<std::uint8_t>& bytes);
-
 }  // namespace ombrel::testing

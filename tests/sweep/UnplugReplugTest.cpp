@@ -14,6 +14,7 @@
 #include "SweepWorld.h"
 #include "app/widgets/SpeedButton.h"
 #include "sim/SimBootloader.h"
+#include "support/HexRecords.h"
 #include "support/TempDir.h"
 
 namespace ombrel::testing {
