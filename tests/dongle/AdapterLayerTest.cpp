@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "dongle/AdapterLayer.h"
@@ -139,6 +140,39 @@ TEST_F(AdapterLayerTest, SetCbusPinsChangesOnlyTheFlaggedPins) {
     }
     lib.adapter(0).unplug();
     EXPECT_EQ(layer.SetCbusPins(h, 0x0F, 0x88), -1);
+}
+
+// Whether a chip's pin read holds the CBUS levels before CBUS bit-bang is switched on is
+// left open by FTDI's documents: the first change after power-up then keeps the pins that
+// are not flagged at the levels read, CBUS levels or the chip's idle data bus (0xFF). From
+// the first change on, the read is the CBUS levels.
+TEST_F(AdapterLayerTest, FirstPinChangeKeepsWhatTheReadSays) {
+    struct Case {
+        std::optional<std::uint8_t> readBeforeBitbang;
+        std::uint8_t firstMask, secondMask;  // for flags 0x80, then 0x40
+    };
+    const Case cases[] = {{std::nullopt, 0xF4, 0xF0}, {0xFF, 0xF7, 0xF3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readBeforeBitbang.value_or(0));
+        sim::SimAdapterLibrary library{clock};
+        SimAdapterConfig config;  // CBUS2 high, the others low: the unit powered
+        config.pinReadBeforeCbusBitbang = c.readBeforeBitbang;
+        sim::SimAdapter& adapter = library.addAdapter(config);
+        AdapterLayer adapters{library, clock};
+        const FtHandle h = adapters.OpenAdapter(0xBCB86B9Cu, 2400);
+        ASSERT_NE(h, 0u);
+        adapters.SetCbusPins(h, 0x0F, 0x80);
+        adapters.SetCbusPins(h, 0x0F, 0x40);
+        ASSERT_EQ(adapter.pinChanges().size(), 2u);
+        EXPECT_EQ(adapter.pinChanges()[0].mask, c.firstMask);
+        EXPECT_EQ(adapter.pinChanges()[1].mask, c.secondMask);
+        EXPECT_EQ(adapter.unit()->mode(), sim::SimUnit::Mode::Off);
+        // Closing and opening again keeps the chip in CBUS bit-bang; it reads its levels.
+        adapters.CloseAdapter(h);
+        const FtHandle again = adapters.OpenAdapter(0xBCB86B9Cu, 2400);
+        adapters.SetCbusPins(again, 0x0F, 0x44);
+        EXPECT_EQ(adapter.pinChanges().back().mask, c.secondMask | 0x04);
+    }
 }
 
 TEST_F(AdapterLayerTest, PowerCycleIntoCommunicationModeThenHandshake) {
