@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dongle/AdapterLayer.h"
@@ -148,6 +149,59 @@ unsigned Sum(const std::vector<std::uint8_t>& b, std::size_t n) {
     return s & 0xFF;
 }
 
+// The read-out answer as its table lays it out: where each field stands, how many bytes it
+// takes (high byte first) and what the decoded reply says it holds.
+struct ReplyField {
+    std::size_t offset;
+    std::size_t width;
+    std::uint32_t (*value)(const ombrel::ReadoutReply&);
+};
+
+template <std::size_t I>
+std::uint32_t SettingsByte(const ombrel::ReadoutReply& r) {
+    return r.Settings()[I];
+}
+template <std::size_t... I>
+constexpr std::array<ReplyField, sizeof...(I)> SettingsFields(std::index_sequence<I...>) {
+    return {ReplyField{I, 1, &SettingsByte<I>}...};
+}
+
+const std::array<ReplyField, 16> kSettingsFields = SettingsFields(std::make_index_sequence<16>());
+const ReplyField kOtherFields[] = {
+    {16, 2, [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.Reference(0); }},
+    {18, 2, [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.Reference(1); }},
+    {20, 2, [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.Reference(2); }},
+    {22, 4, [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.Counter(); }},
+    {26, 2, [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.T(); }},
+    {28, 2, [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.TK(); }},
+    {30, 2, [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.Temp(); }},
+    {32, 2, [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.Ton(); }},
+    {34, 2, [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.Toff(); }},
+    {36, 1, [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.Status(); }},
+    {37, 1, [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.FirmwareVersion(); }},
+    {38, 2, [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.UnitId(); }},
+    {40, 1,
+     [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.RequiredManagerVersion(); }},
+    {41, 1, [](const ombrel::ReadoutReply& r) -> std::uint32_t { return r.Checksum(); }},
+};
+
+// Every decoded field, written back where the table puts it, gives the answer again; and
+// the table covers the 42 bytes once each.
+void CheckLayout(const ombrel::ReadoutReply& r, const std::vector<std::uint8_t>& answer) {
+    std::vector<std::uint8_t> rebuilt(42, 0);
+    std::vector<int> covered(42, 0);
+    auto put = [&](const ReplyField& f) {
+        const std::uint32_t v = f.value(r);
+        for (std::size_t i = 0; i < f.width; ++i) {
+            rebuilt.at(f.offset + i) = static_cast<std::uint8_t>(v >> (8 * (f.width - 1 - i)));
+            ++covered.at(f.offset + i);
+        }
+    };
+    for (const ReplyField& f : kSettingsFields) put(f);
+    for (const ReplyField& f : kOtherFields) put(f);
+    if (rebuilt != answer || std::count(covered.begin(), covered.end(), 1) != 42) Fail();
+}
+
 void CheckReadout(ombrel::AdapterLayer& layer, Line& line) {
     const ombrel::ReadoutAttempt attempt = ombrel::RunReadoutAttempt(layer, 1);
     const std::vector<std::uint8_t>& answer = line.served.at(1);  // after the echo
@@ -158,25 +212,16 @@ void CheckReadout(ombrel::AdapterLayer& layer, Line& line) {
 
     const ombrel::ReadoutReply r = attempt.reply();
     const auto& b = answer;
+    CheckLayout(r, b);
+    // The check byte is the sum of the 41 bytes before it.
     if (r.ChecksumOk() != (Sum(b, 41) == b[41])) Fail();
+    // The unit's own reaction speed (byte 15) picks its reference; a speed above 2, which no
+    // unit reports, takes the last of the three.
     const std::size_t k = b[15] > 2 ? 2 : b[15];
-    if (r.Tref() != Word(b, 16 + 2 * k)) Fail();
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (r.Reference(i) != Word(b, 16 + 2 * i)) Fail();
-    }
-    bool uncalibrated = false;
-    for (std::size_t i = 16; i < 22; ++i) uncalibrated = uncalibrated || b[i] == 0xFF;
+    if (r.Tref() != r.Reference(k)) Fail();
+    // Any 0xFF among the six reference bytes means "not calibrated".
+    const bool uncalibrated = std::find(b.begin() + 16, b.begin() + 22, 0xFF) != b.begin() + 22;
     if (r.NeedsCalibration() != uncalibrated) Fail();
-    if (r.Counter() != (std::uint32_t{Word(b, 22)} << 16 | Word(b, 24))) Fail();
-    if (r.T() != Word(b, 26) || r.TK() != Word(b, 28) || r.Temp() != Word(b, 30) ||
-        r.Ton() != Word(b, 32) || r.Toff() != Word(b, 34))
-        Fail();
-    if (r.Status() != b[36] || r.FirmwareVersion() != b[37] || r.UnitId() != Word(b, 38) ||
-        r.RequiredManagerVersion() != b[40])
-        Fail();
-    for (std::size_t i = 0; i < 16; ++i) {
-        if (r.Settings()[i] != b[i]) Fail();
-    }
     const std::vector<std::string> raw = ombrel::RawByteLines(attempt.bytes.data(), 41);
     if (raw.size() != 41) Fail();
     for (std::size_t j = 0; j < raw.size(); ++j) {
@@ -200,12 +245,17 @@ void CheckIdentity(ombrel::AdapterLayer& layer, Line& line, std::uint8_t command
         Fail();
 }
 
+// The byte at 0xF0 is asked for with F0 FE EE. It counts only when both answer bytes came
+// and agree, and only behind that frame's own echo: a late answer to an earlier request
+// would otherwise pass for this address's value.
 void CheckEepromByte(ombrel::AdapterLayer& layer, Line& line) {
     NoDesktop desktop;
     const ombrel::EepromRead r = ombrel::ReadEepromByte(layer, desktop, 1, 0xF0, 250);
+    const std::vector<std::uint8_t>& echo = line.served.at(0);
     const std::vector<std::uint8_t>& answer = line.served.at(1);
     if (r.received != static_cast<int>(answer.size())) Fail();
-    if (r.valid() != (answer.size() == 2 && answer[0] == answer[1])) Fail();
+    const bool ownEcho = echo == std::vector<std::uint8_t>{0xF0, 0xFE, 0xEE};
+    if (r.valid() != (ownEcho && answer.size() == 2 && answer[0] == answer[1])) Fail();
     if (r.valid() && r.first != answer[0]) Fail();
 }
 

@@ -5,7 +5,10 @@ packages=(
   build-essential cmake ninja-build pkg-config gettext
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
   libftdi1-dev libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # the package and its checks
   dpkg-dev lintian desktop-file-utils appstream
+  # the fuzz targets: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

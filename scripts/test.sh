@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test headless;
-# then builds and runs the same suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, stopping at the first finding.
+# runs every fuzz target over its corpus and then for a fixed 25 s each; then builds and
+# runs the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, stopping
+# at the first finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,6 +10,9 @@ export QT_QPA_PLATFORM=offscreen
 
 BUILD_DIR=build scripts/build.sh -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON
 ctest --test-dir build --output-on-failure --timeout 300 -j2
+
+# A target that no longer builds, stops on its corpus or finds a fault fails the run.
+fuzz/run.sh all 25
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

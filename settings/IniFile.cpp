@@ -38,12 +38,16 @@ struct ParsedLine {
     std::string_view value;
 };
 
+// What one line is, for reading and writing alike. As the desktop's profile functions
+// have it, a section header is a '[' with its closing ']'; a '[' without one starts no
+// section (it would otherwise be read as one and never found again by the writer).
 ParsedLine Parse(std::string_view line) {
     const std::string_view text = Trim(line);
     if (text.empty() || text.front() == ';' || text.front() == '#') return {};
     if (text.front() == '[') {
-        const std::string_view inner = text.substr(1);
-        return {ParsedLine::Kind::Section, Trim(inner.substr(0, inner.find(']'))), {}};
+        const auto close = text.find(']');
+        if (close == std::string_view::npos) return {};
+        return {ParsedLine::Kind::Section, Trim(text.substr(1, close - 1)), {}};
     }
     const auto equals = text.find('=');
     if (equals == std::string_view::npos) return {};
@@ -122,17 +126,18 @@ IniFile IniFile::FromText(std::string_view text) {
         ini.byteOrderMark_ = true;
         text.remove_prefix(kUtf8Mark.size());
     }
-    const auto firstBreak = text.find('\n');
-    if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r') {
-        ini.lineEnd_ = "\r\n";
-    }
+    // A line ends at CR LF, LF or a lone CR, as for the profile functions. So no line holds
+    // a CR of its own, and a text written back reads as the same lines: a CR left at a
+    // line's end would merge with the line end written after it.
+    bool firstBreak = true;
     while (!text.empty()) {
-        const auto lineBreak = text.find('\n');
-        std::string_view line = text.substr(0, lineBreak);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        ini.lines_.emplace_back(line);
+        const auto lineBreak = text.find_first_of("\r\n");
+        ini.lines_.emplace_back(text.substr(0, lineBreak));
         if (lineBreak == std::string_view::npos) break;
-        text.remove_prefix(lineBreak + 1);
+        const bool crlf = text.substr(lineBreak, 2) == "\r\n";
+        if (firstBreak) ini.lineEnd_ = crlf ? "\r\n" : std::string(1, text[lineBreak]);
+        firstBreak = false;
+        text.remove_prefix(lineBreak + (crlf ? 2 : 1));
     }
     return ini;
 }

@@ -10,6 +10,8 @@ namespace ombrel {
 
 // An INI text held in memory as its lines, read and changed the way the desktop's profile
 // functions do it, and written back as a whole:
+// - a line ends at CR LF, LF or a lone CR; a section header is "[name]" and needs its
+//   closing bracket; reading and writing take every line for the same thing;
 // - section and key names match regardless of letter case (ASCII); the first section and
 //   the first key of a name win;
 // - writing a key replaces that key's line, or adds it at the end of its section (a new
@@ -59,7 +61,7 @@ private:
     std::optional<std::size_t> FindKey(std::string_view section, std::string_view key) const;
 
     std::vector<std::string> lines_;  // without their line ends
-    std::string lineEnd_ = "\n";      // "\r\n" when the file came so
+    std::string lineEnd_ = "\n";      // the file's first line end: "\r\n", "\n" or "\r"
     bool byteOrderMark_ = false;      // a UTF-8 mark at the start is kept
 };
 

@@ -49,6 +49,7 @@ void SimAdapter::dropBytesInFlight() {
 void SimAdapter::plugIn() {
     plugged_ = true;
     levels_ = config_.initialCbusLevels & 0x0F;
+    cbusBitbang_ = false;
     if (!unit_) return;
     if (levels_ & kCbus2)
         unit_->powerOn(levels_ & kCbus3);
@@ -78,6 +79,13 @@ FtStatus SimAdapter::readEeprom(unsigned wordOffset, std::uint16_t& value) const
     else
         value = 0xFFFF;
     return FtStatus::Ok;
+}
+
+std::vector<std::uint8_t> SimAdapter::bytesFrom(WireByte::From from) const {
+    std::vector<std::uint8_t> bytes;
+    for (const WireByte& w : transcript_)
+        if (w.from == from) bytes.push_back(w.byte);
+    return bytes;
 }
 
 Clock::Duration SimAdapter::byteTime() const {
@@ -189,7 +197,13 @@ unsigned SimAdapter::txQueued() const {
                                                [now](Clock::Duration d) { return d > now; }));
 }
 
+std::uint8_t SimAdapter::pinRead(bool cbusBitbang) const {
+    if (cbusBitbang || !config_.pinReadBeforeCbusBitbang) return levels_;
+    return *config_.pinReadBeforeCbusBitbang;
+}
+
 void SimAdapter::setPins(std::uint8_t mask) {
+    cbusBitbang_ = true;
     const std::uint8_t outputs = mask >> 4;
     const std::uint8_t before = levels_;
     levels_ = static_cast<std::uint8_t>((levels_ & ~outputs) | (mask & outputs)) & 0x0F;

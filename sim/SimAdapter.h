@@ -41,6 +41,12 @@ struct SimAdapterConfig {
     std::uint16_t eepromWord44 = 0x5678;
     bool withUnit = true;
     std::uint8_t initialCbusLevels = 0x04;  // unit powered, operating mode
+    // What the chip's pin read gives before CBUS bit-bang has been switched on since it
+    // powered up. FTDI describes that read as the instantaneous value of the chip's data
+    // bus and leaves open whether the CBUS levels are in it before CBUS bit-bang; unset, the
+    // simulated chip returns the CBUS levels, set, this value (its UART lines, which idle
+    // high: 0xFF). Once CBUS bit-bang is on, the read returns the CBUS levels either way.
+    std::optional<std::uint8_t> pinReadBeforeCbusBitbang = std::nullopt;
 };
 
 // One virtual adapter on the line to its unit. Every byte written comes back as an echo;
@@ -95,12 +101,19 @@ public:
     // for hours turns them off, or they grow with every byte.
     void keepRecords(bool on) { keepRecords_ = on; }
     const std::vector<WireByte>& transcript() const { return transcript_; }
+    // The transcript's bytes of one side, in order: what the host sent (From::Host) or what
+    // the unit answered.
+    std::vector<std::uint8_t> bytesFrom(WireByte::From from) const;
     const std::vector<PinChange>& pinChanges() const { return pinChanges_; }
     void clearTranscript() {
         transcript_.clear();
         pinChanges_.clear();
     }
     std::uint8_t cbusLevels() const { return levels_; }
+    // The pin read as the chip answers it, in CBUS bit-bang or before it (see the
+    // configuration).
+    std::uint8_t pinRead(bool cbusBitbang) const;
+    bool cbusBitbang() const { return cbusBitbang_; }
     unsigned baud() const { return baud_; }
     unsigned readTimeoutMs() const { return readTimeoutMs_; }
     int openCount() const { return openCount_; }
@@ -128,7 +141,10 @@ public:
     void purge(unsigned mask);
     unsigned rxQueued() const;
     unsigned txQueued() const;
+    // CBUS bit-bang with this mask: directions in the high nibble, levels in the low one.
     void setPins(std::uint8_t mask);
+    // Any other bit mode: the CBUS pins are no longer driven by bit-bang.
+    void leaveCbusBitbang() { cbusBitbang_ = false; }
 
 private:
     Clock::Duration byteTime() const;
@@ -157,6 +173,7 @@ private:
     bool keepRecords_ = true;
     unsigned readTimeoutMs_ = 0;
     std::uint8_t levels_;
+    bool cbusBitbang_ = false;  // since the chip last powered up
     Clock::Duration lineBusyUntil_{0};
     struct LineByte {
         Clock::Duration time;  // complete at the adapter

@@ -152,7 +152,7 @@ FtStatus SimAdapterLibrary::purge(FtHandle handle, unsigned mask) {
 
 FtStatus SimAdapterLibrary::getBitMode(FtHandle handle, std::uint8_t& pins) {
     FtStatus s;
-    if (SimAdapter* a = usable(handle, s)) pins = a->cbusLevels();
+    if (SimAdapter* a = usable(handle, s)) pins = a->pinRead(a->cbusBitbang());
     return s;
 }
 
@@ -160,7 +160,10 @@ FtStatus SimAdapterLibrary::setBitMode(FtHandle handle, std::uint8_t mask, std::
     FtStatus s;
     SimAdapter* a = usable(handle, s);
     if (!a) return s;
-    if (mode == kBitModeCbus) a->setPins(mask);
+    if (mode == kBitModeCbus)
+        a->setPins(mask);
+    else
+        a->leaveCbusBitbang();
     return FtStatus::Ok;
 }
 

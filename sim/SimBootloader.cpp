@@ -11,7 +11,6 @@ constexpr Clock::Duration kFrameGap = std::chrono::milliseconds(200);
 constexpr std::uint8_t kHello = 0xB3;
 constexpr std::uint8_t kAccepted = 0x00;
 constexpr std::uint8_t kFaulty = 0xFF;
-constexpr std::size_t kUpdateCounter = 0xFF;
 
 }  // namespace
 
@@ -68,12 +67,7 @@ std::optional<UnitAnswer> SimBootloader::onFrame() {
 std::optional<UnitAnswer> SimBootloader::onEndMarker(SimUnit& unit) {
     frame_.clear();
     ++endMarkers_;
-    // An erased cell reads 0xFF: no update yet. The count stops short of looking erased.
-    std::uint8_t& updates = unit.eeprom[kUpdateCounter];
-    if (updates == 0xFF)
-        updates = 1;
-    else if (updates < 0xFE)
-        ++updates;
+    unit.countUpdate();
     state_ = State::WaitingForHello;
     unit.setMode(SimUnit::Mode::Operating);
     return std::nullopt;

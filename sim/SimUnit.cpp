@@ -47,12 +47,11 @@ void put16(std::vector<std::uint8_t>& a, unsigned v) {
 SimUnit::~SimUnit() = default;
 
 SimUnit::SimUnit() : bootloader(std::make_unique<SimBootloader>()) {
-    // A never-calibrated unit: references and date read as erased EEPROM; settings and
-    // the two counts start at 0.
+    // A never-calibrated, never-updated unit: references, date and the update count read
+    // as erased EEPROM; the settings and the calibration count start at 0.
     eeprom.fill(0xFF);
     for (std::size_t i = 0; i < 16; ++i) eeprom[i] = 0;
     eeprom[kCalibrationCountAddress] = 0;
-    eeprom[kUpdateCountAddress] = 0;
 }
 
 void SimUnit::powerOff() {
@@ -251,7 +250,12 @@ void SimUnit::countUp(std::uint8_t address) {
 }
 
 void SimUnit::countUpdate() {
-    countUp(kUpdateCountAddress);
+    // Erased (0xFF) means no update yet; the count stops at 0xFE, short of looking erased.
+    std::uint8_t& updates = eeprom[kUpdateCountAddress];
+    if (updates == 0xFF)
+        updates = 1;
+    else if (updates < 0xFE)
+        ++updates;
 }
 
 std::optional<UnitAnswer> SimUnit::onCommand(std::uint8_t code) {

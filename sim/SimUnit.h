@@ -89,7 +89,8 @@ public:
     std::vector<std::uint8_t> readoutAnswer();
 
     // A finished firmware update counts itself at address 0xFF, as a calibration does at
-    // 0xFE. Both counts stop at 255.
+    // 0xFE. An erased cell (0xFF, a unit never updated) becomes 1; the update count stops
+    // at 0xFE, the calibration count at 0xFF.
     void countUpdate();
 
     // Called after every good frame the unit took, once it has acted on it: lets a test

@@ -258,7 +258,9 @@ int EmulatedChip::control(std::uint8_t requestType, std::uint8_t request, std::u
             case kGetLatency:
                 return answer({latencyMs_});
             case kReadPins:
-                return answer({line_.cbusLevels()});
+                // The CBUS levels in CBUS bit-bang; before it, what the line's chip is set
+                // up to answer (FTDI's documents leave that open).
+                return answer({line_.pinRead(bitMode_ == kBitModeCbusBitbang)});
             case kReadEeprom: {
                 std::uint16_t word = 0xFFFF;
                 line_.readEeprom(index, word);

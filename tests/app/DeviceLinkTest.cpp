@@ -2,6 +2,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <deque>
+#include <optional>
 
 #include "WindowFixture.h"
 #include "app/widgets/RadioGroup.h"
@@ -28,12 +30,7 @@ protected:
         form->bbConnectClick();
         ASSERT_TRUE(enabled("bbRead"));
     }
-    Bytes hostBytes() {
-        Bytes out;
-        for (const auto& w : lib.adapter(0).transcript())
-            if (w.from == sim::WireByte::From::Host) out.push_back(w.byte);
-        return out;
-    }
+    Bytes hostBytes() { return adapter().bytesFrom(sim::WireByte::From::Host); }
     QString label(const char* name) { return control<QLabel>(name)->text(); }
 };
 
@@ -106,15 +103,25 @@ TEST_F(DeviceLinkTest, RawOutputOnConnectListsFourBytesBeforeTheSuccessLine) {
 TEST_F(DeviceLinkTest, ReadOutRetriesAndNumbersTheComment) {
     connectUnit();
     adapter().queueAnswerFaults({AnswerFault::Kind::WrongChecksum}, 2);
+    adapter().clearTranscript();
     form->ClearLog();
     form->bbReadClick();
     EXPECT_TRUE(form->state().readout.ok);
+    EXPECT_EQ(hostBytes(), (Bytes{0xFE, 0xFF, 0xFD, 0xFE, 0xFF, 0xFD, 0xFE, 0xFF, 0xFD}))
+        << "two answers refused for their check byte, the third taken";
     EXPECT_EQ(log(), (QStringList{QStringLiteral("Gerät wurde ausgelesen!"),
                                   QStringLiteral("Gerät muss kalibriert werden !!!")}));
     EXPECT_EQ(control<QLineEdit>("edComment")->text(), QStringLiteral("Ausgelesene Werte Nr.1"));
     form->bbReadClick();
     EXPECT_EQ(control<QLineEdit>("edComment")->text(), QStringLiteral("Ausgelesene Werte Nr.2"));
     EXPECT_TRUE(platform.beeps.empty());
+
+    // A settings byte garbled on the line fails the sum as well; it never reaches the record.
+    adapter().queueAnswerFaults({AnswerFault::Kind::CorruptByte, 0});
+    adapter().clearTranscript();
+    form->bbReadClick();
+    EXPECT_EQ(form->state().record[0], 0x00);
+    EXPECT_EQ(hostBytes().size(), 6u);
 }
 
 TEST_F(DeviceLinkTest, ReadOutDecodesSettingsIntoTheRecordAndControls) {
@@ -186,21 +193,39 @@ TEST_F(DeviceLinkTest, TransferWritesSixteenFramesAndVerifies) {
         << "the verification read-out is quiet";
 }
 
+// One error line for every frame that never reached the unit, wherever it stood: the
+// first address, one in the middle, the last, and two in a row.
 TEST_F(DeviceLinkTest, TransferReportsEveryByteTheUnitDidNotTake) {
     connectUnit();
-    form->state().record[3] = 0x11;
-    form->state().record[4] = 0x22;
-    form->SetFormA(0);
     form->state().confirm = false;
-    // The frames for addresses 3 and 4 never reach the unit.
-    adapter().limitWrites({std::nullopt, std::nullopt, std::nullopt, 0u, 0u});
-    form->bbSendClick();
-    EXPECT_EQ(log(), (QStringList{QStringLiteral("Übertrage die Einstellungen..."),
-                                  QStringLiteral("Prüfe die Übertragung..."),
-                                  QStringLiteral("Fehler beim Übertragen der Einstellungen !"),
-                                  QStringLiteral("Fehler beim Übertragen der Einstellungen !")}));
-    EXPECT_EQ(form->state().record[3], 0x11) << "the record keeps what was sent";
-    EXPECT_TRUE(enabled("bbSend"));
+    struct Lost {
+        std::size_t address;
+        std::uint8_t value;  // what the record sends; the unit holds 0 there
+    };
+    const std::vector<Lost> cases[] = {{{0, 0x81}}, {{7, 60}}, {{15, 1}}, {{3, 0x11}, {4, 0x22}}};
+    for (const std::vector<Lost>& lost : cases) {
+        SCOPED_TRACE(lost.front().address);
+        for (std::size_t a = 0; a < SettingsRecord::kSize; ++a) unit().eeprom[a] = 0;
+        form->state().record = SettingsRecord();
+        std::deque<std::optional<unsigned>> writes(SettingsRecord::kSize);
+        for (const Lost& l : lost) {
+            form->state().record[l.address] = l.value;
+            writes[l.address] = 0u;
+        }
+        form->SetFormA(0);
+        adapter().limitWrites(writes);
+        form->bbSendClick();
+        QStringList expected{QStringLiteral("Übertrage die Einstellungen..."),
+                             QStringLiteral("Prüfe die Übertragung...")};
+        for (std::size_t i = 0; i < lost.size(); ++i)
+            expected << QStringLiteral("Fehler beim Übertragen der Einstellungen !");
+        EXPECT_EQ(log(), expected);
+        for (const Lost& l : lost) {
+            EXPECT_EQ(form->state().record[l.address], l.value) << "the record keeps what was sent";
+            EXPECT_EQ(unit().eeprom[l.address], 0);
+        }
+        EXPECT_TRUE(enabled("bbSend"));
+    }
 }
 
 TEST_F(DeviceLinkTest, TransferFrameOfTheLastAddress) {
@@ -309,6 +334,19 @@ TEST_F(DeviceLinkTest, UnitInfoListsTheCalibrationHistory) {
     adapter().queueAnswerFaults({AnswerFault::Kind::CorruptByte, 0});
     form->bInfoClick();
     EXPECT_EQ(log().at(1), QStringLiteral("Prüfer: ?BÄ"));
+}
+
+// A unit fresh from the factory: its calibration date and its update count still read as
+// erased EEPROM, and the info shows that count as it is.
+TEST_F(DeviceLinkTest, UnitInfoOfANeverUpdatedUnit) {
+    connectUnit();
+    form->bInfoClick();
+    EXPECT_EQ(log(),
+              (QStringList{QStringLiteral("Nicht kalibriert!"), QStringLiteral("Kalibrierungen: 0"),
+                           QStringLiteral("Update: 255")}));
+    unit().countUpdate();  // what the end of a firmware update does
+    form->bInfoClick();
+    EXPECT_EQ(log().last(), QStringLiteral("Update: 1"));
 }
 
 TEST_F(DeviceLinkTest, UnitInfoWithoutAnOpenAdapterReadsNothing) {

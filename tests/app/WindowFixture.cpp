@@ -2,8 +2,14 @@
 
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace ombrel::testing {
+
+WindowTest::WindowTest()
+    : timer1_(platform.addTimer({[this] { return form && form->Timer1->isActive(); },
+                                 [this] { return form->Timer1->interval(); },
+                                 [this] { form->Timer1Timer(); }})) {}
 
 TForm1& WindowTest::makeWindow() {
     form = std::make_unique<TForm1>(

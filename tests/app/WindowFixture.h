@@ -29,6 +29,12 @@ protected:
     QWidget eepromWindow;
     std::unique_ptr<TForm1> form;
 
+    // The window's query timer runs on the virtual clock: a repaint delivers a due tick.
+    WindowTest();
+    // Timer1 fires now, as the event loop fires it when its time has come; false when it
+    // does not run.
+    bool fireTimer1() { return platform.fireTimer(timer1_); }
+
     // Constructs the window (start-up up to FormCreate).
     TForm1& makeWindow();
     // Constructs and shows it (FormShow: caption, port search).
@@ -48,6 +54,9 @@ protected:
     void type(const QString& text);
     void pressEnter();
     QStringList log() const { return form->logLines(); }
+
+private:
+    std::size_t timer1_;
 };
 
 }  // namespace ombrel::testing

@@ -202,6 +202,22 @@ TEST_F(ContinuousQueryTest, TestEndedAfterAFailedReadOutLeavesTheTransferLocked)
     EXPECT_TRUE(enabled("Memo1"));
 }
 
+// The virtual desktop delivers the timer as the real one does: at the first repaint after
+// its time has come.
+TEST_F(ContinuousQueryTest, ARepaintDeliversATickOnceItIsDue) {
+    connectUnit();
+    query()->click();
+    adapter().clearTranscript();
+    platform.sleepMs(399);
+    platform.processEvents();
+    EXPECT_TRUE(hostFrames().empty());
+    clock.sleepMs(1);
+    platform.processEvents();
+    EXPECT_EQ(hostFrames(), std::vector<Frame>{(Frame{0xFE, 0xFF, 0xFD})});
+    platform.processEvents();
+    EXPECT_EQ(hostFrames().size(), 1u) << "the next one is 400 ms away";
+}
+
 TEST_F(ContinuousQueryTest, ATickDueInsideAnotherDeviceOperationIsDropped) {
     connectUnit();
     form->bbTestClick();
@@ -230,8 +246,10 @@ TEST_F(ContinuousQueryTest, ATickDueInsideAnotherDeviceOperationIsDropped) {
         << "only the calibration's own two read-outs";
     EXPECT_EQ(log().last(), QStringLiteral("Prüferkennung geschrieben..."));
 
+    query()->click();  // the query again, with its own read-out
+    adapter().clearTranscript();
     tick();
-    EXPECT_EQ(hostFrames().size(), frames.size() + 1) << "a tick runs again";
+    EXPECT_EQ(hostFrames().size(), 1u) << "a tick runs again";
 }
 
 }  // namespace

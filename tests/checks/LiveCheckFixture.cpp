@@ -25,7 +25,7 @@ void LiveCheckTest::connectUnit() {
 
 void LiveCheckTest::tick() {
     clock.sleepMs(400);
-    form->Timer1Timer();
+    fireTimer1();
 }
 
 bool LiveCheckTest::queryRunning() {
@@ -33,9 +33,7 @@ bool LiveCheckTest::queryRunning() {
 }
 
 std::vector<Frame> LiveCheckTest::hostFrames() {
-    Bytes host;
-    for (const sim::WireByte& w : lib.adapter(0).transcript())
-        if (w.from == sim::WireByte::From::Host) host.push_back(w.byte);
+    const Bytes host = adapter().bytesFrom(sim::WireByte::From::Host);
     std::vector<Frame> frames;
     for (std::size_t i = 0; i + 3 <= host.size(); i += 3)
         frames.push_back({host[i], host[i + 1], host[i + 2]});

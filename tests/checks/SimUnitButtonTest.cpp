@@ -4,6 +4,7 @@
 
 #include "sim/SimUnit.h"
 #include "sim/VirtualClock.h"
+#include "support/UnitFrames.h"
 
 namespace ombrel::sim {
 namespace {
@@ -11,12 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-std::optional<UnitAnswer> sendFrame(SimUnit& unit, std::uint8_t b0, std::uint8_t b1,
-                                    Clock::Duration t) {
-    unit.receive(b0, t);
-    unit.receive(b1, t + 4ms);
-    return unit.receive(static_cast<std::uint8_t>(b0 + b1), t + 8ms);
-}
+using testing::SendFrame;
 
 // A script for the button and what the output shows meanwhile.
 struct Step {
@@ -143,8 +139,8 @@ TEST(SimUnitButton, ReadOutReportsTheStatusAtTheTimeOfItsFrame) {
     SimUnit unit;  // no clock: the frames' times count
     unit.powerOn(true);
     unit.press(0ms);
-    auto early = sendFrame(unit, 0xFE, 0xFF, 20ms);
-    auto late = sendFrame(unit, 0xFE, 0xFF, 100ms);
+    auto early = SendFrame(unit, 0xFE, 0xFF, 20ms);
+    auto late = SendFrame(unit, 0xFE, 0xFF, 100ms);
     ASSERT_TRUE(early && late);
     EXPECT_EQ(early->bytes.at(36) & 0x60, 0x00);
     EXPECT_EQ(late->bytes.at(36) & 0x60, 0x60);
@@ -155,31 +151,39 @@ TEST(SimUnitCalibration, TakesTheLevelAsReferenceOfTheCurrentSpeedAndCounts) {
     unit.powerOn(true);
     unit.sensor.jitter = 0;
     // Never calibrated: erased references and no date.
-    auto first = sendFrame(unit, 0xFE, 0xFF, 0ms);
+    auto first = SendFrame(unit, 0xFE, 0xFF, 0ms);
     ASSERT_TRUE(first);
     EXPECT_EQ(Bytes(first->bytes.begin() + 16, first->bytes.begin() + 22), Bytes(6, 0xFF));
-    EXPECT_EQ(sendFrame(unit, 0xF0, 0xFE, 0ms)->bytes, (Bytes{0xFF, 0xFF}));
+    EXPECT_EQ(SendFrame(unit, 0xF0, 0xFE, 0ms)->bytes, (Bytes{0xFF, 0xFF}));
     EXPECT_EQ(unit.eeprom[0xFE], 0);
 
     unit.sensor.restingLevel = 0x3E12;
-    sendFrame(unit, 0x02, 0x0F, 300ms);  // reaction speed 2
-    auto answer = sendFrame(unit, 0xFC, 0xFF, 600ms);
+    SendFrame(unit, 0x02, 0x0F, 300ms);  // reaction speed 2
+    auto answer = SendFrame(unit, 0xFC, 0xFF, 600ms);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->bytes, (Bytes{0x3E, 0x12, 0x50}));
     EXPECT_EQ(unit.sensor.references, (std::array<std::uint16_t, 3>{0xFFFF, 0xFFFF, 0x3E12}));
     EXPECT_EQ(unit.eeprom[0xFE], 0) << "a run counts at its last, fast reference";
 
     unit.sensor.restingLevel = 0x1234;
-    sendFrame(unit, 0x00, 0x0F, 900ms);
-    EXPECT_EQ(sendFrame(unit, 0xFC, 0xFF, 1200ms)->bytes, (Bytes{0x12, 0x34, 0x46}));
+    SendFrame(unit, 0x00, 0x0F, 900ms);
+    EXPECT_EQ(SendFrame(unit, 0xFC, 0xFF, 1200ms)->bytes, (Bytes{0x12, 0x34, 0x46}));
     EXPECT_EQ(unit.sensor.references[0], 0x1234);
     EXPECT_EQ(unit.eeprom[0xFE], 1);
 
     unit.eeprom[0xFE] = 0xFF;
-    sendFrame(unit, 0xFC, 0xFF, 1500ms);
+    SendFrame(unit, 0xFC, 0xFF, 1500ms);
     EXPECT_EQ(unit.eeprom[0xFE], 0xFF) << "the count stops at its top";
-    unit.countUpdate();
-    EXPECT_EQ(unit.eeprom[0xFF], 1);
+
+    // The update count: erased in a unit never updated, then 1, 2, ... up to 0xFE.
+    EXPECT_EQ(unit.eeprom[0xFF], 0xFF);
+    const std::pair<std::uint8_t, std::uint8_t> updates[] = {
+        {0xFF, 0x01}, {0x01, 0x02}, {0xFD, 0xFE}, {0xFE, 0xFE}};
+    for (const auto& [before, after] : updates) {
+        unit.eeprom[0xFF] = before;
+        unit.countUpdate();
+        EXPECT_EQ(unit.eeprom[0xFF], after) << int{before};
+    }
 }
 
 TEST(SimUnitButton, PowerCycleForgetsTheOutputState) {

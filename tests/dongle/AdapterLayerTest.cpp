@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "dongle/AdapterLayer.h"
 #include "dongle/PortId.h"
+#include "dongle/UnitCommands.h"
 #include "sim/SimAdapterLibrary.h"
 #include "sim/VirtualClock.h"
+#include "support/FakePlatform.h"
 
 namespace ombrel {
 namespace {
@@ -36,12 +39,21 @@ protected:
     }
 };
 
+// Worked by hand from the published algorithm. The last two put every source bit alone
+// into a byte (01 02 04 08, then 10 20 40 80), so a bit sent to the wrong place shows.
 TEST(PortIdTest, WorkedValues) {
     struct Case {
         std::uint16_t w43, w44;
         std::uint32_t id;
     };
-    for (const Case& c : {Case{0x1234, 0x5678, 0xBCB86B9Cu}, Case{0x0000, 0x0000, 2784032721u}}) {
+    const Case cases[] = {
+        {0x1234, 0x5678, 0xBCB86B9Cu},  // 3166202780
+        {0x0000, 0x0000, 2784032721u},  // 0xA5F0F7D1
+        {0x38CB, 0x6032, 1130934213u},  // 0x4368AFC5
+        {0x0201, 0x0804, 0xA7B0F651u},  // shuffled 02 40 01 80
+        {0x2010, 0x8040, 0xADE0F3F1u},  // shuffled 08 10 04 20
+    };
+    for (const Case& c : cases) {
         EXPECT_EQ(PortIdFromEepromWords(c.w43, c.w44), c.id) << std::hex << c.w43 << " " << c.w44;
     }
 }
@@ -130,17 +142,55 @@ TEST_F(AdapterLayerTest, SetCbusPinsChangesOnlyTheFlaggedPins) {
     EXPECT_EQ(layer.SetCbusPins(h, 0x0F, 0x88), -1);
 }
 
+// Whether a chip's pin read holds the CBUS levels before CBUS bit-bang is switched on is
+// left open by FTDI's documents: the first change after power-up then keeps the pins that
+// are not flagged at the levels read, CBUS levels or the chip's idle data bus (0xFF). From
+// the first change on, the read is the CBUS levels.
+TEST_F(AdapterLayerTest, FirstPinChangeKeepsWhatTheReadSays) {
+    struct Case {
+        std::optional<std::uint8_t> readBeforeBitbang;
+        std::uint8_t firstMask, secondMask;  // for flags 0x80, then 0x40
+    };
+    const Case cases[] = {{std::nullopt, 0xF4, 0xF0}, {0xFF, 0xF7, 0xF3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readBeforeBitbang.value_or(0));
+        sim::SimAdapterLibrary library{clock};
+        SimAdapterConfig config;  // CBUS2 high, the others low: the unit powered
+        config.pinReadBeforeCbusBitbang = c.readBeforeBitbang;
+        sim::SimAdapter& adapter = library.addAdapter(config);
+        AdapterLayer adapters{library, clock};
+        const FtHandle h = adapters.OpenAdapter(0xBCB86B9Cu, 2400);
+        ASSERT_NE(h, 0u);
+        adapters.SetCbusPins(h, 0x0F, 0x80);
+        adapters.SetCbusPins(h, 0x0F, 0x40);
+        ASSERT_EQ(adapter.pinChanges().size(), 2u);
+        EXPECT_EQ(adapter.pinChanges()[0].mask, c.firstMask);
+        EXPECT_EQ(adapter.pinChanges()[1].mask, c.secondMask);
+        EXPECT_EQ(adapter.unit()->mode(), sim::SimUnit::Mode::Off);
+        // Closing and opening again keeps the chip in CBUS bit-bang; it reads its levels.
+        adapters.CloseAdapter(h);
+        const FtHandle again = adapters.OpenAdapter(0xBCB86B9Cu, 2400);
+        adapters.SetCbusPins(again, 0x0F, 0x44);
+        EXPECT_EQ(adapter.pinChanges().back().mask, c.secondMask | 0x04);
+    }
+}
+
 TEST_F(AdapterLayerTest, PowerCycleIntoCommunicationModeThenHandshake) {
     lib.addAdapter();
     lib.adapter(0).unit()->identity.requiredManagerVersion = 0;
     const FtHandle h = layer.OpenAdapter(PortIdFromEepromWords(0x1234, 0x5678), 2400);
     ASSERT_NE(h, 0u);
-    for (unsigned flags : {0x80u, 0x40u}) layer.SetCbusPins(h, 0x0F, flags);
-    clock.sleepMs(500);
-    for (unsigned flags : {0x88u, 0x44u}) layer.SetCbusPins(h, 0x0F, flags);
-    clock.sleepMs(250);
-    layer.SetCbusPins(h, 0x0F, 0x80);
-    layer.Purge(h, kPurgeRx | kPurgeTx);
+    testing::FakePlatform platform{clock};
+    PowerUpInCommunicationMode(layer, platform, h);
+    // From CBUS2 high and CBUS3 low: CBUS3 low, CBUS2 low, 500 ms, CBUS3 high, CBUS2 high,
+    // 250 ms, CBUS3 low; all four pins outputs every time.
+    const auto& pins = lib.adapter(0).pinChanges();
+    ASSERT_EQ(pins.size(), 5u);
+    const std::uint8_t masks[] = {0xF4, 0xF0, 0xF8, 0xFC, 0xF4};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(pins[i].mask, masks[i]) << i;
+    EXPECT_EQ(pins[2].time - pins[1].time, 500ms);
+    EXPECT_EQ(pins[4].time - pins[3].time, 250ms);
+    EXPECT_EQ(lib.adapter(0).unit()->mode(), sim::SimUnit::Mode::Communication);
     lib.adapter(0).clearTranscript();
 
     const std::uint8_t hello[3] = {0xF0, 0xFF, 0xEF};
@@ -160,9 +210,17 @@ TEST_F(AdapterLayerTest, PowerCycleIntoCommunicationModeThenHandshake) {
 
 TEST_F(AdapterLayerTest, OperatingModeUnitStaysSilent) {
     lib.addAdapter();
+    lib.adapter(0).unit()->powerOn(true);
     const FtHandle h = layer.OpenAdapter(PortIdFromEepromWords(0x1234, 0x5678), 2400);
-    layer.SetCbusPins(h, 0x0F, 0x40);
-    layer.SetCbusPins(h, 0x0F, 0x44);  // powered up with CBUS3 low
+    testing::FakePlatform platform{clock};
+    PowerUpInOperatingMode(layer, platform, h);
+    // CBUS3 low, CBUS2 low, 500 ms, CBUS2 high: powered up with CBUS3 low.
+    const auto& pins = lib.adapter(0).pinChanges();
+    ASSERT_EQ(pins.size(), 3u);
+    const std::uint8_t masks[] = {0xF4, 0xF0, 0xF4};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(pins[i].mask, masks[i]) << i;
+    EXPECT_EQ(pins[2].time - pins[1].time, 500ms);
+    EXPECT_EQ(lib.adapter(0).unit()->mode(), sim::SimUnit::Mode::Operating);
     const std::uint8_t hello[3] = {0xF0, 0xFF, 0xEF};
     layer.WriteBytes(h, hello, 3);
     EXPECT_EQ(readAll(h, 8).size(), 3u) << "only the echo";

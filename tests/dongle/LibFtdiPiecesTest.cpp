@@ -84,9 +84,16 @@ TEST(DeadlineReadTest, ChunkLargerThanAskedIsCutAndErrorsAreReported) {
     sim::VirtualClock clock;
     ScriptedChip chip{clock, {{0ms, {9, 8, 7}}}};
     chip.failAt = 10ms;
-    std::uint8_t buf[4] = {};
-    auto reader = [&chip](std::uint8_t* b, int m) { return chip(b, m) > 0 ? m : chip(b, m); };
-    EXPECT_EQ(ReadWithDeadline(reader, clock, buf, 2, 1500), 2);
+    std::uint8_t buf[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    // A backend that fills what it was asked for but reports three bytes more.
+    auto overstating = [&chip](std::uint8_t* b, int m) {
+        const int r = chip(b, m);
+        return r > 0 ? r + 3 : r;
+    };
+    EXPECT_EQ(ReadWithDeadline(overstating, clock, buf, 2, 1500), 2);
+    EXPECT_EQ(buf[0], 9);
+    EXPECT_EQ(buf[1], 8);
+    EXPECT_EQ(buf[2], 0xEE) << "nothing beyond the two asked for";
     auto failing = [&chip](std::uint8_t* b, int m) { return chip(b, m); };
     EXPECT_EQ(ReadWithDeadline(failing, clock, buf, 2, 1500), -1);
 }

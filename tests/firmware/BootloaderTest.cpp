@@ -13,10 +13,12 @@
 #include "dongle/AdapterLayer.h"
 #include "dongle/Log.h"
 #include "firmware/Bootloader.h"
+#include "firmware/UpdateCommand.h"
 #include "sim/SimAdapterLibrary.h"
 #include "sim/SimBootloader.h"
 #include "sim/VirtualClock.h"
 #include "support/FakePlatform.h"
+#include "support/TempDir.h"
 
 namespace ombrel {
 namespace {
@@ -68,6 +70,12 @@ HexRegion Image(std::uint32_t highest) {
     return r;
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 std::string BlockLabel(int block, int count) {
     return "Block " + std::to_string(block) + " von " + std::to_string(count);
 }
@@ -104,10 +112,7 @@ protected:
     }
 
     std::vector<std::uint8_t> hostBytes() const {
-        std::vector<std::uint8_t> bytes;
-        for (const sim::WireByte& w : adapter.transcript())
-            if (w.from == sim::WireByte::From::Host) bytes.push_back(w.byte);
-        return bytes;
+        return adapter.bytesFrom(sim::WireByte::From::Host);
     }
     bool endMarkerSent() const {
         const std::vector<std::uint8_t> b = hostBytes();
@@ -205,10 +210,18 @@ TEST_F(BootloaderTest, ACompletedRunLeavesOnlyTheResultAndShowsItsProgress) {
 TEST_F(BootloaderTest, FaultyBlockIsSentAgainAndTheRunEndsAsFailed) {
     SimBootloader& bootloader = *unit.bootloader;
     bootloader.scriptBlockAnswer(1, 0xFF);
-    const HexRegion image = Image(0x0040);
+    // Block 0 all 0x11, block 1 only 0x5A at its first address and erased after it.
+    HexRegion image;
+    InitRegion(0x0000, 0x39FF, 0xFFFFFFFF, 0xFF, image);
+    std::fill_n(image.buffer.begin(), 64, 0x11);
+    image.buffer[0x40] = 0x5A;
+    image.lowest = 0;
+    image.highest = 0x40;
     ASSERT_EQ(run(image), FlashOutcome::Failed);
-    const std::string frame0 = HexByteLine(MakeBlockFrame(image, 0).data(), 67);
-    const std::string frame1 = HexByteLine(MakeBlockFrame(image, 1).data(), 67);
+    // Number low and high byte, the 64 bytes, their sum: 64 * 0x11 = 0x440, and
+    // 0x01 + 0x5A + 63 * 0xFF = 0x3F1C.
+    const std::string frame0 = "00 00 " + Repeated("11 ", 64) + "40";
+    const std::string frame1 = "01 00 5a " + Repeated("ff ", 63) + "1c";
     const std::string wait = "Warte auf Blockprogrammierung:";
     EXPECT_EQ(log.history, (std::vector<std::string>{"Verbindungsaufbau",
                                                      "b3",
@@ -266,20 +279,28 @@ TEST_F(BootloaderTest, UnknownOrMissingBlockAnswerAborts) {
     }
 }
 
+// The bound counts the refusals of one block: twelve spread over two blocks, six each,
+// still let the run complete.
 TEST_F(BootloaderTest, ABlockTheUnitKeepsRefusingEndsTheRunAfterTenTries) {
     struct Case {
-        int faulty;
+        std::map<int, int> faultyPerBlock;
         FlashOutcome outcome;
     };
-    for (const Case c : {Case{9, FlashOutcome::Failed}, Case{10, FlashOutcome::Aborted}}) {
-        SCOPED_TRACE(c.faulty);
+    const Case cases[] = {{{{1, 9}}, FlashOutcome::Failed},
+                          {{{1, 10}}, FlashOutcome::Aborted},
+                          {{{1, 6}, {2, 6}}, FlashOutcome::Failed}};
+    for (const Case& c : cases) {
+        int faulty = 0;
+        for (const auto& [block, times] : c.faultyPerBlock) faulty += times;
+        SCOPED_TRACE(faulty);
         SimBootloader& fresh = freshBootloader();
         log = RecordingLog{};
-        fresh.scriptBlockAnswer(1, 0xFF, c.faulty);
+        for (const auto& [block, times] : c.faultyPerBlock)
+            fresh.scriptBlockAnswer(block, 0xFF, times);
         ASSERT_EQ(run(Image(0x00FF)), c.outcome);
         const auto refused =
             std::count(log.history.begin(), log.history.end(), "Block fehlerhaft!");
-        EXPECT_EQ(refused, c.faulty);
+        EXPECT_EQ(refused, faulty);
         if (c.outcome == FlashOutcome::Aborted) {
             EXPECT_EQ(fresh.framesPerBlock().at(1), 10);
             EXPECT_FALSE(fresh.framesPerBlock().contains(2));
@@ -291,11 +312,28 @@ TEST_F(BootloaderTest, ABlockTheUnitKeepsRefusingEndsTheRunAfterTenTries) {
             EXPECT_EQ(log.lines.back(),
                       "Gerät ist noch im Updatemodus! Verlassen durch Ausschalten!");
         } else {
-            EXPECT_EQ(fresh.framesPerBlock().at(1), 10);
+            for (const auto& [block, times] : c.faultyPerBlock)
+                EXPECT_EQ(fresh.framesPerBlock().at(block), times + 1) << block;
             EXPECT_EQ(fresh.blocksWritten(), 4);
+            EXPECT_EQ(fresh.endMarkers(), 1);
             EXPECT_EQ(log.lines, std::vector<std::string>{"Programmierung fehlgeschlagen!"});
         }
     }
+}
+
+// The file dialog returns existing files only, but a file can still be gone (or unreadable)
+// by the time the update reads it: that is reported, and nothing goes to the unit.
+TEST_F(BootloaderTest, FlashFileReportsAFileThatCannotBeOpened) {
+    const testing::TempDir dir;
+    adapter.clearTranscript();
+    const FlashFileOutcome outcome =
+        FlashFile(FlashTools{{adapters, log}, platform, view}, 0xBCB86B9Cu, dir.path("gone.hex"));
+    EXPECT_EQ(outcome, FlashFileOutcome::NoImage);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "Fehler: kann Datei nicht öffnen", "ABBRUCH des Updatevorganges!",
+                             "Gerät ist noch im Updatemodus! Verlassen durch Ausschalten!"}));
+    EXPECT_TRUE(adapter.transcript().empty());
+    EXPECT_TRUE(view.events.empty());
 }
 
 // A full program region takes exactly the line's time for its bytes plus the unit's answer

@@ -1,4 +1,3 @@
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +14,7 @@
 #include "app/widgets/ProgressBar.h"
 #include "sim/SimBootloader.h"
 #include "support/HexRecords.h"
+#include "support/TempDir.h"
 
 namespace ombrel::testing {
 namespace {
@@ -55,15 +55,11 @@ struct FirmwareFile {
 
 class UpdateTest : public WindowTest {
 protected:
-    std::filesystem::path dir;
+    TempDir dir;
     sim::SimAdapter* adapter = nullptr;
     sim::SimUnit* unit = nullptr;
 
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ombrel-update-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         sim::SimAdapterConfig config;
         config.initialCbusLevels = 0x0C;  // powered, in communication mode
         adapter = &lib.addAdapter(config);
@@ -74,21 +70,13 @@ protected:
         form->ClearLog();
         adapter->clearTranscript();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
 
     std::string write(const std::string& name, const std::string& text) {
-        const std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        dir.write(name, text);
+        return dir.path(name);
     }
     std::vector<std::uint8_t> hostBytes() const {
-        std::vector<std::uint8_t> bytes;
-        for (const sim::WireByte& w : adapter->transcript())
-            if (w.from == sim::WireByte::From::Host) bytes.push_back(w.byte);
-        return bytes;
+        return adapter->bytesFrom(sim::WireByte::From::Host);
     }
     bool setUpByteSent() const {
         const std::vector<std::uint8_t> b = hostBytes();
@@ -126,7 +114,8 @@ TEST_F(UpdateTest, FlashesARealSizedFileIntoTheUnit) {
     ASSERT_EQ(platform.questions.size(), 1u);
     EXPECT_EQ(platform.questions[0].rfind("ACHTUNG:\nDas Update wird auf eigene Gefahr", 0), 0u);
     ASSERT_EQ(platform.dialogs.size(), 1u);
-    EXPECT_EQ(platform.dialogs[0].filter, form->dlgOpenHex->filter().toStdString());
+    EXPECT_EQ(platform.dialogs[0].filter, "code (*.hex)|*.hex");
+    EXPECT_EQ(platform.dialogs[0].defaultExtension, "");
     EXPECT_EQ(unit->bootloader->flash(), file.program);
     EXPECT_EQ(unit->bootloader->blocksWritten(), 232);
     EXPECT_EQ(unit->mode(), sim::SimUnit::Mode::Operating);
@@ -206,14 +195,15 @@ TEST_F(UpdateTest, ConfirmationAnsweredNoChangesNothing) {
 // Without an image to send there is no programming run; the unit waits in update mode as
 // after a cancelled choice, and the window's adapter is opened again.
 TEST_F(UpdateTest, FileWithoutAProgramIsNotSent) {
+    // A file that cannot be opened at all is not among them: the file dialog returns
+    // existing files only (BootloaderTest covers it below the dialog).
     struct Case {
         std::string name;
-        std::string text;  // none: the file does not exist
+        std::string text;
         QStringList expected;
     };
     const std::string upperOnly = FirmwareFile(0x3A00, 0x4000).text;
     const std::vector<Case> cases = {
-        {"missing.hex", "", {QStringLiteral("Fehler: kann Datei nicht öffnen")}},
         {"notes.hex",
          "firmware 5.3\n",
          {QStringLiteral("Fehler: Datei %1 ist kein gueltges Hex-File"), QString()}},
@@ -230,7 +220,7 @@ TEST_F(UpdateTest, FileWithoutAProgramIsNotSent) {
         unit->setMode(sim::SimUnit::Mode::Communication);
         form->ClearLog();
         adapter->clearTranscript();
-        const std::string path = c.text.empty() ? (dir / c.name).string() : write(c.name, c.text);
+        const std::string path = write(c.name, c.text);
         platform.openAnswers = {path};
         form->bbUpdateClick();
 

@@ -33,13 +33,9 @@ protected:
 
     sim::SimUnit& unit() { return *adapter->unit(); }
 
-    std::vector<std::uint8_t> sent() const { return bytesFrom(sim::WireByte::From::Host); }
-    std::vector<std::uint8_t> answered() const { return bytesFrom(sim::WireByte::From::Unit); }
-    std::vector<std::uint8_t> bytesFrom(sim::WireByte::From from) const {
-        std::vector<std::uint8_t> bytes;
-        for (const sim::WireByte& b : adapter->transcript())
-            if (b.from == from) bytes.push_back(b.byte);
-        return bytes;
+    std::vector<std::uint8_t> sent() const { return adapter->bytesFrom(sim::WireByte::From::Host); }
+    std::vector<std::uint8_t> answered() const {
+        return adapter->bytesFrom(sim::WireByte::From::Unit);
     }
 
     // A user's click on an arrow of a spinner.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "settings/IniFile.h"
-#include "tests/settings/TempDir.h"
+#include "support/TempDir.h"
 
 namespace ombrel {
 namespace {
@@ -56,6 +56,8 @@ TEST(IniFileTest, NamesMatchInAnyLetterCaseAndTheFirstWins) {
     EXPECT_EQ(ini.ReadString("x", "missing", "dflt"), "dflt");
 }
 
+// The one table of how a value reads as a number; the settings file and the window each
+// show the wiring with a single case.
 TEST(IniFileTest, IntegersDecimalOrHexElseTheDefault) {
     const struct {
         const char* text;
@@ -71,8 +73,12 @@ TEST(IniFileTest, IntegersDecimalOrHexElseTheDefault) {
         {"-1", -1},
         {"0xFFFFFFFF", -1},
         {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-2147483649", -5},
         {"abc", -5},
         {"12abc", -5},
+        {"1a", -5},  // a digit worth the base itself
+        {"129a", -5},
         {"0x", -5},
         {"$", -5},
         {"", -5},
@@ -88,6 +94,34 @@ TEST(IniFileTest, IntegersDecimalOrHexElseTheDefault) {
         EXPECT_EQ(ini.ReadInteger("s", "k", -5), c.value);
     }
     EXPECT_EQ(IniFile().ReadInteger("s", "k", 77), 77);  // a missing key
+}
+
+// Where reading and writing must agree on the lines: a '[' without its ']' starts no
+// section, and a lone CR ends a line as CR LF and LF do.
+TEST(IniFileTest, LinesAndSectionsAsTheProfileFunctionsSeeThem) {
+    struct Case {
+        const char* text;
+        int value;  // of settings/On, 0 when there is none
+    };
+    const Case cases[] = {
+        {"[SETTINGS\r\r\nOn=5\r\n", 0},  {"[settings\nOn=5\n", 0},
+        {"[settings]\rOn=5\r", 5},       {"[settings]\r\r\nOn=5", 5},
+        {"[ settings ]junk\nOn=5\n", 5}, {"[settings]\nx=1\rOn=5\n", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        IniFile ini = IniFile::FromText(c.text);
+        EXPECT_EQ(ini.ReadInteger("settings", "On", 0), c.value);
+        ini.WriteInteger("settings", "Off", 7);
+        const IniFile again = IniFile::FromText(ini.ToText());
+        EXPECT_EQ(again.ReadInteger("settings", "Off", 0), 7);
+        EXPECT_EQ(again.ReadInteger("settings", "On", 0), c.value);
+        EXPECT_EQ(again.ToText(), ini.ToText()) << "written text reads as the same lines";
+    }
+    // Written back with the file's own first line end.
+    IniFile cr = IniFile::FromText("[s]\rk=1\r");
+    cr.WriteInteger("s", "k", 2);
+    EXPECT_EQ(cr.ToText(), "[s]\rk=2\r");
 }
 
 TEST(IniFileTest, ValuesAreReadUpTo2047Characters) {
@@ -141,7 +175,7 @@ TEST(IniFileTest, RandomBytesParseAndStayWritable) {
 }
 
 TEST(IniFileTest, LoadTellsMissingFromUnreadable) {
-    test::TempDir dir;
+    testing::TempDir dir;
     IniFile ini = IniFile::FromText("[s]\nk=1\n");
     EXPECT_EQ(ini.Load(dir.path("none.ini")), IniFile::LoadStatus::Missing);
     EXPECT_EQ(ini.ReadInteger("s", "k", 0), 0);
@@ -158,7 +192,7 @@ TEST(IniFileTest, LoadTellsMissingFromUnreadable) {
 }
 
 TEST(IniFileTest, SaveReplacesTheFileAsAWhole) {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir.path("a.ini");
     IniFile ini = IniFile::FromText("[s]\nk=1\n");
     ASSERT_TRUE(ini.Save(path));

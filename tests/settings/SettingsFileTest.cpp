@@ -6,7 +6,7 @@
 #include <string>
 
 #include "settings/SettingsFile.h"
-#include "tests/settings/TempDir.h"
+#include "support/TempDir.h"
 
 namespace ombrel {
 namespace {
@@ -53,7 +53,7 @@ const char* const kSampleFile =
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    test::TempDir dir;
+    testing::TempDir dir;
 };
 
 TEST_F(SettingsFileTest, NewFileHasEveryKeyInOrder) {
@@ -75,25 +75,21 @@ TEST_F(SettingsFileTest, OutputWithDynamicButtonEvaluation) {
 }
 
 TEST_F(SettingsFileTest, ValuesBecomeRecordBytes) {
+    // How a value reads as a number is IniFile's table; here the keys and the bytes.
     dir.write("a.ini",
               "[Settings]\n"
               "output=0x81\n"
-              "On=$81\n"
-              "Off=abc\n"
               "DynTime=150\n"
               "LED1Logic=300\n"  // low 8 bits: 44
               "LED2Logic=-1\n"
-              "FlashTime=0X7d\n"
-              "Reaction=  2  \n"
+              "Reaction=2\n"
               "Version=1\n");  // another version loads alike
     const SettingsRecord r = LoadSettingsFile(dir.path("a.ini")).content.record;
     SettingsRecord expected;
     expected.SetOutput(129);
-    expected.SetOn(129);
     expected.SetDynTime(150);
     expected.SetLED1Logic(44);
     expected.SetLED2Logic(0xFF);
-    expected.SetFlashTime(125);
     expected.SetReaction(2);
     EXPECT_EQ(r, expected);
     EXPECT_EQ(r[1], 0x00);
@@ -200,6 +196,26 @@ TEST_F(SettingsFileTest, UnreadableOrMissingFilesLoadAsEmpty) {
 
     std::filesystem::create_directory(dir.path("folder.ini"));
     EXPECT_FALSE(LoadSettingsFile(dir.path("folder.ini")).fileRead);
+}
+
+// Whatever else a file holds, what was saved into it loads back. The first text is one the
+// fuzz target found: a header without its ']' and with an extra CR, which the reader once
+// took for the settings section while the writer added a second one behind it.
+TEST_F(SettingsFileTest, WhatWasSavedLoadsBack) {
+    const std::string texts[] = {
+        "\xC3\xAF\xC2\xBB\xC2\xBF; kept as it is\r,[Othe\n]\r\nOutput=7\r\n\r\n"
+        "[SETTINGS\r\r\n#[settings]}\r\nOn=5\r\n[alti\r\nx=y",
+        "[settings\nOn=5\n",
+        "[settings]\rOutput=3\r[other]\rOutput=4\r",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        dir.write("a.ini", text);
+        ASSERT_TRUE(SaveSettingsFile(dir.path("a.ini"), {Sample(), "neu"}).ok());
+        const SettingsFileContent loaded = LoadSettingsFile(dir.path("a.ini")).content;
+        EXPECT_EQ(loaded.record, Sample());
+        EXPECT_EQ(loaded.legend, "neu");
+    }
 }
 
 TEST_F(SettingsFileTest, RandomBytesLoadAsZeros) {

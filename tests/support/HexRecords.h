@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -24,6 +26,19 @@ inline std::string HexRecord(std::uint8_t type, std::uint16_t offset,
         line += pair;
     }
     return line;
+}
+
+// An Intel HEX file of `bytes` from address 0, 16 bytes a record, each line ended by CR LF,
+// with its end record.
+inline std::string HexFile(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += 16) {
+        const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto last =
+            bytes.begin() + static_cast<std::ptrdiff_t>(std::min(at + 16, bytes.size()));
+        text += HexRecord(0x00, static_cast<std::uint16_t>(at), {first, last}) + "\r\n";
+    }
+    return text + ":00000001FF\r\n";
 }
 
 }  // namespace ombrel::testing

@@ -4,7 +4,6 @@
 // must not, and the settings record, the stored preferences and a settings file keep their
 // contents unless the operation succeeded.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,6 +27,8 @@
 #include "app/widgets/UpDown.h"
 #include "settings/SettingsFile.h"
 #include "sim/SimBootloader.h"
+#include "support/HexRecords.h"
+#include "support/TempDir.h"
 
 namespace ombrel::testing {
 namespace {
@@ -952,18 +953,8 @@ struct Cell {
 
 class FaultSweep : public ::testing::TestWithParam<Cell> {
 protected:
-    std::string dir;
-
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ombrel-sweep-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    TempDir scratch;
+    const std::string dir = scratch.path();
 };
 
 TEST_P(FaultSweep, EndsInTimeLeavesTheWindowUsableAndTellsTheTruth) {

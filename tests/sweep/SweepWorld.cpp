@@ -2,8 +2,6 @@
 
 #include <QPushButton>
 #include <QTimer>
-#include <algorithm>
-#include <cstdio>
 
 #include "app/widgets/SpeedButton.h"
 #include "service/MainWindowLink.h"
@@ -24,6 +22,9 @@ World::World() : adapter(lib.addAdapter()) {
     preferences.values[QStringLiteral("Warning")] = 0;
     preferences.values[QStringLiteral("Admin")] = 1;
     form = std::make_unique<TForm1>(Environment{adapters, clock, platform, preferences, &eeprom});
+    timer1_ = platform.addTimer({[this] { return form && form->Timer1->isActive(); },
+                                 [this] { return form->Timer1->interval(); },
+                                 [this] { form->Timer1Timer(); }});
     eeprom.attach(MainWindowLink(*form));
     form->show();  // shown: the port search finds the adapter
 }
@@ -54,8 +55,7 @@ bool World::clickQuery(std::vector<std::string>& problems) {
 bool World::tick() {
     if (!form->Timer1->isActive()) return false;
     clock.sleepMs(form->Timer1->interval());
-    form->Timer1Timer();
-    return true;
+    return platform.fireTimer(timer1_);
 }
 
 bool World::connect(std::vector<std::string>& problems) {
@@ -75,29 +75,6 @@ std::string Joined(const QStringList& lines) {
     std::string out = "{";
     for (const QString& l : lines) out += "\n  \"" + l.toStdString() + "\"";
     return out + " }";
-}
-
-std::string HexFile(const std::vector<std::uint8_t>& bytes) {
-    std::string text;
-    char pair[3];
-    for (std::size_t at = 0; at < bytes.size(); at += 16) {
-        const std::size_t n = std::min<std::size_t>(16, bytes.size() - at);
-        std::vector<std::uint8_t> record = {static_cast<std::uint8_t>(n),
-                                            static_cast<std::uint8_t>(at >> 8),
-                                            static_cast<std::uint8_t>(at & 0xFF), 0x00};
-        record.insert(record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
-        unsigned sum = 0;
-        for (std::uint8_t b : record) sum += b;
-        record.push_back(static_cast<std::uint8_t>(0u - sum));
-        text += ':';
-        for (std::uint8_t b : record) {
-            std::snprintf(pair, sizeof pair, "%02X", b);
-            text += pair;
-        }
-        text += "\r\n";
-    }
-    return text + ":00000001FF\r\n";
 }
 
 }  // namespace ombrel::testing

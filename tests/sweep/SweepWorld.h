@@ -71,20 +71,20 @@ public:
     // The speed button flips under the user's click before its handler runs.
     bool clickQuery(std::vector<std::string>& problems);
     // One tick of the continuous query, as the timer delivers it 400 ms after the last; none
-    // when the timer is not running.
+    // when the timer is not running. Ticks that come due while an operation lets the window
+    // repaint are delivered there, as the desktop's event loop does.
     bool tick();
-
     // Connects the unit as the user does; true when it connected and read the unit.
     bool connect(std::vector<std::string>& problems);
 
     // The unit's settings bytes as its EEPROM holds them now.
     SettingsRecord unitRecord();
+
+private:
+    std::size_t timer1_ = 0;
 };
 
 // Readable lines for test messages.
 std::string Joined(const QStringList& lines);
-
-// An Intel HEX file of `bytes` from address 0, 16 bytes a record, with its end record.
-std::string HexFile(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace ombrel::testing

@@ -2,7 +2,6 @@
 // query and a firmware flash, then plugged back in: a search and a connect bring the
 // program back to work, without a restart.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +14,8 @@
 #include "SweepWorld.h"
 #include "app/widgets/SpeedButton.h"
 #include "sim/SimBootloader.h"
+#include "support/HexRecords.h"
+#include "support/TempDir.h"
 
 namespace ombrel::testing {
 namespace {
@@ -101,22 +102,9 @@ TEST_F(UnplugReplugTest, PulledOutDuringAnOutputTest) {
     searchConnectAndRead();
 }
 
-// A folder of its own for the firmware file, removed with everything in it.
-struct ScratchFolder {
-    std::string path = (std::filesystem::temp_directory_path() / "ombrel-replug-XXXXXX").string();
-    ScratchFolder() {
-        if (!mkdtemp(path.data())) path.clear();
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
-
 TEST_F(UnplugReplugTest, PulledOutDuringAFlash) {
-    const ScratchFolder dir;
-    ASSERT_FALSE(dir.path.empty());
-    const std::string hex = dir.path + "/firmware.hex";
+    const TempDir dir;
+    const std::string hex = dir.path("firmware.hex");
     std::vector<std::uint8_t> image(40 * 64);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 13 + 1);
     std::ofstream(hex, std::ios::binary) << HexFile(image);

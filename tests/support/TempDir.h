@@ -8,14 +8,15 @@
 #include <iterator>
 #include <string>
 
-namespace ombrel::test {
+namespace ombrel::testing {
 
-// A fresh folder for one test, removed (with everything in it) afterwards.
+// A fresh folder for one test, removed (with everything in it) afterwards, also when the
+// test made parts of it read-only.
 class TempDir {
 public:
     TempDir() {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "ombrel-settings-XXXXXX").string();
+            (std::filesystem::temp_directory_path() / "ombrel-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
         root_ = pattern;
     }
@@ -43,4 +44,4 @@ private:
     std::filesystem::path root_;
 };
 
-}  // namespace ombrel::test
+}  // namespace ombrel::testing
