@@ -1,3 +1,5 @@
+#include <gtest/gtest-spi.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,6 +190,21 @@ TEST_F(SettingsFileWindowTest, AFileThatCannotBeReadChangesNothing) {
                                                         " kann nicht gelesen werden"});
     EXPECT_EQ(form->state().record, before);
     EXPECT_EQ(form->udOff->position(), 100);
+}
+
+// The test desktop's dialogs refuse what the real ones refuse, so no window test can
+// script a path a user could never choose.
+TEST_F(SettingsFileWindowTest, TheDialogsOfferOnlyWhatAUserCanChoose) {
+    std::filesystem::create_directory(dir.path("folder.ini"));
+    form->set_var();  // as every save does first
+    const SettingsRecord before = form->state().record;
+    EXPECT_NONFATAL_FAILURE(load("folder.ini"), "never returns a folder");
+    EXPECT_NONFATAL_FAILURE(load("none.ini"), "never returns a missing file");
+    EXPECT_NONFATAL_FAILURE(save("folder.ini"), "never returns a folder");
+    EXPECT_NONFATAL_FAILURE(save("gone/a.ini"), "never returns a name in a missing folder");
+    EXPECT_EQ(form->state().record, before);
+    EXPECT_TRUE(platform.errors.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.path("gone")));
 }
 
 TEST_F(SettingsFileWindowTest, DescriptionFromAnOlderWindowsFile) {
