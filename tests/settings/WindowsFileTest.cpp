@@ -7,7 +7,7 @@
 #include "settings/IniFile.h"
 #include "settings/LegendEncoding.h"
 #include "settings/SettingsFile.h"
-#include "tests/settings/TempDir.h"
+#include "support/TempDir.h"
 
 namespace ombrel {
 namespace {
@@ -80,7 +80,7 @@ TEST(IniQuotesTest, OnePairOfMatchingQuotesIsTakenOff) {
 }
 
 TEST(WindowsSettingsFileTest, AFileAsTheWindowsProgramWritesIt) {
-    test::TempDir dir;
+    testing::TempDir dir;
     dir.write("windows.ini",
               "[settings]\r\n"
               "Version=532\r\n"

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "SweepWorld.h"
+#include "support/HexRecords.h"
 #include "app/widgets/SpeedButton.h"
 #include "app/widgets/UpDown.h"
 
