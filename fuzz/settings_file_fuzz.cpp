@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "settings/IniFile.h"
+#include "settings/LegendEncoding.h"
 #include "settings/SettingsFile.h"
 
 namespace {
@@ -94,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!loaded.fileRead) std::abort();
     // The same keys read from the text directly.
     const ombrel::IniFile ini = ombrel::IniFile::FromText(text);
-    if (loaded.content.legend != ini.ReadString("settings", "Legend", "")) std::abort();
+    if (loaded.content.legend != ombrel::LegendFromFile(ini.ReadString("settings", "Legend", "")))
+        std::abort();
     if (loaded.content.record[ombrel::SettingsField::Reaction] !=
         static_cast<std::uint8_t>(ini.ReadInteger("SETTINGS", "reaction", 0) & 0xFF))
         std::abort();
@@ -103,7 +105,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ombrel::SettingsFileContent content;
     for (std::size_t i = 0; i < ombrel::SettingsRecord::kSize; ++i)
         content.record[i] = static_cast<std::uint8_t>(i < size ? data[size - 1 - i] ^ 0x5A : i);
-    content.legend = std::string(text.substr(0, 48));
+    // The window's legend is text, so UTF-8: every byte above 0x7F stands for the character
+    // of its number (some of them fit the Windows code page, some do not).
+    for (const char ch : text.substr(0, 48)) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+            content.legend += ch;
+        } else {
+            content.legend += static_cast<char>(0xC0 | (b >> 6));
+            content.legend += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
     if (!ombrel::SaveSettingsFile(path, content).ok()) std::abort();
     const ombrel::SettingsLoadResult again = ombrel::LoadSettingsFile(path);
     if (!again.fileRead || again.content.record != content.record ||

@@ -240,15 +240,17 @@ std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    // A value that is itself in quotes gets one more pair, which reading takes off again;
-    // written bare it would come back without its own.
-    const bool quoted = Unquoted(value).size() != value.size();
-    const std::string written =
-        quoted ? value.front() + std::string(value) + value.front() : std::string(value);
-    std::string entry = std::string(key) + "=" + written;
-    for (char& c : entry) {
+    // A line break in a value would end its line: blanks instead.
+    std::string text(value);
+    for (char& c : text) {
         if (c == '\r' || c == '\n') c = ' ';
     }
+    // Reading takes the blanks around a value away and then one pair of quotes. A value
+    // that is in quotes of its own gets one more pair, so it reads back with its own.
+    const std::string_view core = Trim(text);
+    if (Unquoted(core).size() != core.size())
+        text = core.front() + std::string(core) + core.front();
+    std::string entry = std::string(key) + "=" + text;
     if (const auto line = FindKey(section, key)) {
         lines_[*line] = std::move(entry);
         return;

@@ -73,6 +73,13 @@ std::optional<char32_t> NextUtf8(const std::string& s, std::size_t& i) {
     return c;
 }
 
+bool IsUtf8(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (!NextUtf8(bytes, i)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string LegendToFile(const std::string& utf8) {
@@ -83,13 +90,14 @@ std::string LegendToFile(const std::string& utf8) {
         if (!b) return utf8;
         out += static_cast<char>(*b);
     }
+    // Code-page bytes that happen to be valid UTF-8 as well ("Ã¼" is the bytes of "ü")
+    // would read back as something else: such a rare legend stays UTF-8.
+    if (out != utf8 && IsUtf8(out)) return utf8;
     return out;
 }
 
 std::string LegendFromFile(const std::string& bytes) {
-    bool utf8 = true;
-    for (std::size_t i = 0; i < bytes.size() && utf8;) utf8 = NextUtf8(bytes, i).has_value();
-    if (utf8) return bytes;
+    if (IsUtf8(bytes)) return bytes;
     std::string out;
     for (const char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);

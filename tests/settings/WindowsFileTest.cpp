@@ -26,6 +26,10 @@ TEST(LegendEncodingTest, WindowsCodePageWhereEveryCharacterFitsUtf8Otherwise) {
          "Pr\xFC"
          "fung \x80 5 \x96 \x84gut\x93"},
         {"Ω-Sensor", "\xCE\xA9-Sensor"},  // no Omega in the code page: all of it in UTF-8
+        // In the code page these are the bytes of "ü", and would read back as that.
+        {"Ã¼ber",
+         "\xC3\x83\xC2\xBC"
+         "ber"},
         {"", ""},
     };
     for (const Case& c : cases) {
