@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "TForm1.h"
+#include "app/widgets/CaptionColour.h"
 #include "app/widgets/Images.h"
 #include "app/widgets/ProgressBar.h"
 #include "app/widgets/RadioGroup.h"
@@ -56,11 +57,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption,
 }
 
 void setFontColour(QWidget* w, const QColor& colour, bool bold) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::ButtonText, colour);
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);
-    w->setPalette(p);
+    widgets::setCaptionColour(w, colour);
     if (bold) {
         QFont f = w->font();
         f.setBold(true);
