@@ -48,6 +48,9 @@ const char* const kAddedMessages[] = {
     "\"udevadm control --reload-rules\" ausführen und den Adapter neu einstecken.",
     "Adapter an USB %s wird von einem anderen Programm benutzt.",
     "Adapter an USB %s: Zugriff verweigert.",
+    "Kalibrierung abgebrochen, Senden an den Taster fehlgeschlagen!",
+    "Kalibrierung abgebrochen, keine oder falsche Antwort! Der Taster läuft jetzt mit Reaktion "
+    "[schnell].",
 };
 
 TEST(CatalogFileTest, HoldsTheHeaderThe131ListedMessagesAndTheAddedOnesInByteOrder) {
