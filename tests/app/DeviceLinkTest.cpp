@@ -311,9 +311,10 @@ TEST_F(DeviceLinkTest, UnitInfoListsTheCalibrationHistory) {
     EXPECT_EQ(log().at(1), QStringLiteral("Prüfer: ?BÄ"));
 }
 
-TEST_F(DeviceLinkTest, UnitInfoWithoutAnOpenAdapterReadsNothing) {
+TEST_F(DeviceLinkTest, UnitInfoWithoutAnOpenAdapterReadsNothingAndSaysSo) {
+    form->AppendLog("earlier line");
     form->bInfoClick();
-    EXPECT_TRUE(log().isEmpty());
+    EXPECT_EQ(log(), QStringList{QStringLiteral("Kein Adapter geöffnet! Bitte zuerst verbinden.")});
     EXPECT_TRUE(adapter().transcript().empty());
 }
 

@@ -51,6 +51,7 @@ const char* const kAddedMessages[] = {
     "Kalibrierung abgebrochen, Senden an den Taster fehlgeschlagen!",
     "Kalibrierung abgebrochen, keine oder falsche Antwort! Der Taster läuft jetzt mit Reaktion "
     "[schnell].",
+    "Kein Adapter geöffnet! Bitte zuerst verbinden.",
 };
 
 TEST(CatalogFileTest, HoldsTheHeaderThe131ListedMessagesAndTheAddedOnesInByteOrder) {
