@@ -21,6 +21,9 @@ public:
     };
 
     virtual ~PreferenceStore() = default;
+    // Creates the (empty) key when it is not there yet and leaves an existing one alone.
+    // A store that exists from the start has nothing to create.
+    virtual void createKeyIfAbsent() {}
     virtual IntValue readInt(const QString& name) = 0;
     virtual StringValue readString(const QString& name) = 0;
     virtual void writeInt(const QString& name, qint32 value) = 0;

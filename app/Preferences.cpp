@@ -24,6 +24,8 @@ void readInto(PreferenceStore& store, const QString& name, QStringList* problems
 }  // namespace
 
 Preferences LoadPreferences(PreferenceStore& store, QStringList* problems) {
+    // The key is there from the first start on, not only after the first close or keyword.
+    store.createKeyIfAbsent();
     Preferences p;
     readInto(store, QStringLiteral("ComPort"), problems,
              [&](qint32 v) { p.portId = static_cast<std::uint32_t>(v); });

@@ -19,8 +19,9 @@ struct Preferences {
     std::array<QString, 3> initials{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
 };
 
-// Reads every value; an absent one keeps its default. A value of the wrong type keeps the
-// default too and adds a line to `problems`, so a damaged store never stops the program.
+// Creates the key when it is absent, then reads every value; an absent one keeps its
+// default. A value of the wrong type keeps the default too and adds a line to `problems`,
+// so a damaged store never stops the program.
 Preferences LoadPreferences(PreferenceStore& store, QStringList* problems = nullptr);
 
 // Writes, in this order, "ComPort", "ComPortIndex", "0".."15", "edP1".."edP3". The two

@@ -1,5 +1,9 @@
 #include "QSettingsPreferenceStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace ombrel {
 
 QSettingsPreferenceStore::QSettingsPreferenceStore()
@@ -8,6 +12,17 @@ QSettingsPreferenceStore::QSettingsPreferenceStore()
 
 QSettingsPreferenceStore::QSettingsPreferenceStore(const QString& iniFile)
     : settings_(iniFile, QSettings::IniFormat) {}
+
+// The key is a file here; QSettings writes one only when a value changes. NewOnly never
+// truncates a file that is already there, even one made meanwhile by another instance.
+void QSettingsPreferenceStore::createKeyIfAbsent() {
+    const QString path = settings_.fileName();
+    if (QFileInfo::exists(path)) return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    // Should this fail (a folder without write access), the close's save fails alike.
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) file.close();
+}
 
 PreferenceStore::IntValue QSettingsPreferenceStore::readInt(const QString& name) {
     if (!settings_.contains(name)) return {};

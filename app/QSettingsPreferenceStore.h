@@ -14,6 +14,7 @@ public:
     // For tests: the same layout in a file of one's own.
     explicit QSettingsPreferenceStore(const QString& iniFile);
 
+    void createKeyIfAbsent() override;
     IntValue readInt(const QString& name) override;
     StringValue readString(const QString& name) override;
     void writeInt(const QString& name, qint32 value) override;

@@ -218,7 +218,7 @@ public:
     QGroupBox* GroupBox3;
     QToolButton* bbRead;
     widgets::SpeedButton* sbAbfrage;
-    QPushButton* bbSend;
+    QToolButton* bbSend;
     QPushButton* bInfo;
     QGroupBox* gbUpdate;
     QToolButton* bbUpdate;

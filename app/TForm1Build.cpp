@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "TForm1.h"
+#include "app/widgets/CaptionColour.h"
 #include "app/widgets/Images.h"
 #include "app/widgets/ProgressBar.h"
 #include "app/widgets/RadioGroup.h"
@@ -56,11 +57,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption,
 }
 
 void setFontColour(QWidget* w, const QColor& colour, bool bold) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::ButtonText, colour);
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);
-    w->setPalette(p);
+    widgets::setCaptionColour(w, colour);
     if (bold) {
         QFont f = w->font();
         f.setBold(true);
@@ -267,8 +264,10 @@ void TForm1::buildControls() {
     sbAbfrage = named(new widgets::SpeedButton(GroupBox3), "sbAbfrage");
     sbAbfrage->setToolTip(QStringLiteral("Gerät dauernd auslesen..."));
     sbAbfrage->setEnabled(false);
-    bbSend = button(GroupBox3, "bbSend", QStringLiteral("Übertragen"),
-                    QStringLiteral("Alle Einstellungen in den Taster übertragen"));
+    // Image above the caption, as on "Auslesen" beside it: beside the image the caption
+    // would not fit the group.
+    bbSend = imageButton(GroupBox3, "bbSend", QStringLiteral("Übertragen"),
+                         QStringLiteral("Alle Einstellungen in den Taster übertragen"));
     setFontColour(bbSend, Qt::red, false);
     bbSend->setEnabled(false);
     bInfo = button(GroupBox3, "bInfo", QStringLiteral("Info"), {});
@@ -331,24 +330,25 @@ void TForm1::layOutControls() {
     place(edP1, 10, 16, 30, 20);
     place(edP2, 50, 16, 30, 20);
     place(edP3, 90, 16, 30, 20);
-    place(bbKal, 582, 58, 166, 30);
+    place(bbKal, 578, 58, 172, 30);
 
     // Row of small groups
-    place(gbOn, 8, 106, 92, 92);
+    // "DeltaDigits(50/100/200ms)" needs the room of both groups it stands in for.
+    place(gbOn, 8, 106, 99, 92);
     place(edOn, 8, 36, 60, 26);
     place(udOn, 68, 36, 18, 26);
-    place(gbOff, 104, 106, 92, 92);
+    place(gbOff, 111, 106, 99, 92);
     place(edOff, 8, 36, 60, 26);
     place(udOff, 68, 36, 18, 26);
-    place(gbDeltaDigits, 8, 106, 188, 92);
-    place(edDeltaDigits, 40, 34, 80, 32);
-    place(udDeltaDigits, 120, 34, 22, 32);
+    place(gbDeltaDigits, 8, 106, 202, 92);
+    place(edDeltaDigits, 47, 34, 80, 32);
+    place(udDeltaDigits, 127, 34, 22, 32);
     {
         QFont big = edDeltaDigits->font();
         big.setPixelSize(s(20));
         edDeltaDigits->setFont(big);
     }
-    place(rgReaction, 200, 106, 178, 92);
+    place(rgReaction, 214, 106, 164, 92);
     place(rgVibration, 382, 106, 72, 92);
     place(gbStatus, 458, 106, 186, 92);
     // Each lit LED shares its spot with the white one.
@@ -425,7 +425,7 @@ void TForm1::layOutControls() {
         ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // Right side
-    place(cbDeltaTast, 316, 204, 260, 22);
+    place(cbDeltaTast, 316, 204, 274, 22);
     place(lblUpdate, 590, 204, 170, 22);
     place(Memo1, 316, 228, 448, 262);
     {
@@ -445,12 +445,12 @@ void TForm1::layOutControls() {
 
     // Bottom groups
     place(GroupBox1, 316, 630, 110, 72);
-    place(bbLoad, 324, 648, 94, 24);
-    place(bbSave, 324, 674, 94, 24);
+    place(bbLoad, 321, 648, 100, 24);
+    place(bbSave, 321, 674, 100, 24);
     place(GroupBox3, 430, 630, 234, 72);
     place(bbRead, 6, 14, 84, 56);
     place(sbAbfrage, 94, 22, 40, 40);
-    place(bbSend, 138, 24, 90, 36);
+    place(bbSend, 138, 16, 90, 54);
     place(bInfo, 190, 0, 40, 16);
     place(gbUpdate, 668, 630, 96, 72);
     place(bbUpdate, 6, 14, 84, 56);

@@ -21,7 +21,7 @@ constexpr SpeedStep kSpeedSteps[] = {
     {2, N_("Referenz für Reaktion [langsam]..."), 350, "Abgleich Reaktion [langsam] OK: [ %d ]"},
     {1, N_("Referenz für Reaktion [normal]..."), kStepWaitMs,
      "Abgleich Reaktion [normal] OK: [ %d ]"},
-    {0, N_("Referenz für Reaktion [schnell]..."), kStepWaitMs,
+    {kFastReaction, N_("Referenz für Reaktion [schnell]..."), kStepWaitMs,
      "Abgleich Reaktion [schnell] OK: [ %d ]"},
 };
 
@@ -29,22 +29,28 @@ void Send(const CalibrationLink& link, std::uint8_t b0, std::uint8_t b1) {
     SendFrameAndSkipEcho(link.adapters, link.handle, CommandFrame(b0, b1));
 }
 
-// Writes a frame and reads back as many bytes as it has; true when they are its echo.
-// What goes over the wire does not depend on the outcome. An answer that came after its
-// read time-out is still on its way when the next frame goes out; its bytes then take the
-// place of that frame's echo, the echo the place of the answer, and so on.
-bool SendAndCheckEcho(const CalibrationLink& link, const std::array<std::uint8_t, 3>& frame) {
-    link.adapters.WriteBytes(link.handle, frame.data(), static_cast<int>(frame.size()));
+struct Sent {
+    bool written;  // the whole frame went out
+    bool echoed;   // and the bytes read back are its echo
+};
+
+// Writes a frame and reads back as many bytes as it has. What goes over the wire does not
+// depend on the outcome. An answer that came after its read time-out is still on its way
+// when the next frame goes out; its bytes then take the place of that frame's echo, the
+// echo the place of the answer, and so on.
+Sent SendFrame(const CalibrationLink& link, const std::array<std::uint8_t, 3>& frame) {
+    const int size = static_cast<int>(frame.size());
+    const int written = link.adapters.WriteBytes(link.handle, frame.data(), size);  // 0: all
     std::array<std::uint8_t, 3> echo{};
-    const int n = link.adapters.ReadBytes(link.handle, echo.data(), static_cast<int>(echo.size()));
-    return n == static_cast<int>(echo.size()) && echo == frame;
+    const int n = link.adapters.ReadBytes(link.handle, echo.data(), size);
+    return {written == 0, n == size && echo == frame};
 }
 
 // The answer counts only after the calibrate frame's own echo: shifted by a late answer,
 // the echo FC FF FB itself, whose third byte is the sum of the first two, would pass for a
 // reference of 64767.
 ReferenceAnswer TakeReference(const CalibrationLink& link) {
-    const bool echoed = SendAndCheckEcho(link, CommandFrame(kCalibrateCommand, kFrameCommand));
+    const bool echoed = SendFrame(link, CommandFrame(kCalibrateCommand, kFrameCommand)).echoed;
     ReferenceAnswer answer;
     const int n = link.adapters.ReadBytes(link.handle, answer.bytes.data(), 3);
     answer.received = n < 0 || !echoed ? 0 : n;
@@ -57,20 +63,32 @@ bool ReferenceAnswer::valid() const {
     return received == 3 && static_cast<std::uint8_t>(bytes[0] + bytes[1]) == bytes[2];
 }
 
-bool TakeReferences(const CalibrationLink& link) {
+ReferencesOutcome TakeReferences(const CalibrationLink& link) {
+    ReferencesOutcome outcome;
     for (const SpeedStep& step : kSpeedSteps) {
-        Send(link, step.speed, kReactionAddress);
+        // A frame cut short never reaches the unit whole; the unit keeps the speed before.
+        if (SendFrame(link, CommandFrame(step.speed, kReactionAddress)).written)
+            outcome.speedSet = step.speed;
         link.log.AppendLog(_(step.announcement));
         link.platform.sleepMs(step.waitBeforeReferenceMs);
         const ReferenceAnswer answer = TakeReference(link);
         if (!answer.valid()) {
-            if (step.speed == 0) return false;
-            continue;
+            if (step.speed != kFastReaction) continue;
+            // Nothing restores the speed the unit had; the technician must know.
+            if (outcome.speedSet == kFastReaction)
+                link.log.AppendLog(
+                    _("Kalibrierung abgebrochen, keine oder falsche Antwort! Der Taster läuft "
+                      "jetzt mit Reaktion [schnell]."));
+            else
+                link.log.AppendLog(
+                    _("Kalibrierung abgebrochen, Senden an den Taster fehlgeschlagen!"));
+            return outcome;
         }
         link.log.AppendLog(Format(step.resultFormat, answer.level()));
         link.platform.sleepMs(kStepWaitMs);
     }
-    return true;
+    outcome.complete = true;
+    return outcome;
 }
 
 void RestoreReaction(const CalibrationLink& link, std::uint8_t speed) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "dongle/AdapterLayer.h"
 #include "dongle/Log.h"
@@ -17,6 +18,8 @@ inline constexpr std::uint8_t kCalibrationMonthAddress = 0xF1;
 inline constexpr std::uint8_t kCalibrationYearAddress = 0xF2;
 // The unit command that takes the reference of the current reaction speed.
 inline constexpr std::uint8_t kCalibrateCommand = 0xFC;
+// The fast reaction speed: the last one the references are taken at.
+inline constexpr std::uint8_t kFastReaction = 0;
 // A day byte of this or more means that no calibration date is stored yet.
 inline constexpr std::uint8_t kNoCalibrationDay = 32;
 
@@ -37,11 +40,19 @@ struct ReferenceAnswer {
     int level() const { return bytes[0] * 256 + bytes[1]; }
 };
 
+// How taking the references ended.
+struct ReferencesOutcome {
+    bool complete = false;  // false: the fast reference was bad, and the run stops there
+    // The reaction speed last sent to the unit in full: the one it runs at now. None when
+    // no speed frame went out whole.
+    std::optional<std::uint8_t> speedSet;
+};
+
 // Sets the unit to each reaction speed in turn, slow, medium and fast, and has it take its
 // reference there, logging each good one. A bad answer for the slow or the medium speed is
-// passed over; false when the fast one was bad, which ends the run with the unit left at
-// the fast speed.
-bool TakeReferences(const CalibrationLink& link);
+// passed over; a bad one for the fast speed stops the run with a line saying so and
+// whether the unit now runs at the fast speed. Nothing restores the speed then.
+ReferencesOutcome TakeReferences(const CalibrationLink& link);
 
 // Sets the reaction speed the unit had before the run.
 void RestoreReaction(const CalibrationLink& link, std::uint8_t speed);

@@ -48,7 +48,14 @@ void TForm1::bbKalClick() {
 
     ClearLog();
     const CalibrationLink calibration{env().adapters, env().platform, log(), state().adapter};
-    if (!TakeReferences(calibration)) return;
+    if (const ReferencesOutcome references = TakeReferences(calibration); !references.complete) {
+        // Nothing restores the speed: the window shows the one the unit now has.
+        if (references.speedSet) {
+            state().record.SetReaction(*references.speedSet);
+            rgReaction->setItemIndex(*references.speedSet);
+        }
+        return;
+    }
     RestoreReaction(calibration, previousSpeed);
 
     state().readout.quiet = true;

@@ -80,8 +80,12 @@ void TForm1::bInfoClick() {
     const DeviceOperation operation(state().device);
     ClearLog();
     const FtHandle handle = state().adapter;
-    // Uses the adapter that is open; without one there is nothing to ask.
-    if (handle == 0) return;
+    // Uses the adapter that is open; without one there is nothing to ask, and an empty
+    // log would look as if the button did nothing.
+    if (handle == 0) {
+        AppendLog(_("Kein Adapter geöffnet! Bitte zuerst verbinden."));
+        return;
+    }
     // A date byte that did not come back as two equal bytes reads as 0xFF, so the line
     // says "not calibrated" rather than a date the unit never gave; such an initial shows
     // as "?".

@@ -349,9 +349,10 @@ TEST_F(DeviceLinkTest, UnitInfoOfANeverUpdatedUnit) {
     EXPECT_EQ(log().last(), QStringLiteral("Update: 1"));
 }
 
-TEST_F(DeviceLinkTest, UnitInfoWithoutAnOpenAdapterReadsNothing) {
+TEST_F(DeviceLinkTest, UnitInfoWithoutAnOpenAdapterReadsNothingAndSaysSo) {
+    form->AppendLog("earlier line");
     form->bInfoClick();
-    EXPECT_TRUE(log().isEmpty());
+    EXPECT_EQ(log(), QStringList{QStringLiteral("Kein Adapter geöffnet! Bitte zuerst verbinden.")});
     EXPECT_TRUE(adapter().transcript().empty());
 }
 

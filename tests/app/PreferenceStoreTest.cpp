@@ -35,6 +35,39 @@ TEST(PreferenceStoreTest, RoundTripThroughTheSettingsFile) {
     EXPECT_TRUE(loaded.confirm) << "never written, so its default";
 }
 
+TEST(PreferenceStoreTest, LoadingCreatesAnAbsentKeyAndLeavesAnExistingOneAsItIs) {
+    QTemporaryDir dir;
+    // On a first start not even the folder is there.
+    const QString fresh = dir.filePath(QStringLiteral("tessaro/Ombrel5.conf"));
+    {
+        QSettingsPreferenceStore store(fresh);
+        const Preferences loaded = LoadPreferences(store);
+        EXPECT_TRUE(QFile::exists(fresh)) << "created at start, before any write";
+        EXPECT_EQ(loaded.portId, 1u);
+        EXPECT_TRUE(loaded.confirm);
+    }
+    QFile created(fresh);
+    ASSERT_TRUE(created.open(QIODevice::ReadOnly));
+    EXPECT_EQ(created.readAll(), QByteArray()) << "only loaded, nothing written";
+
+    const QString existing = dir.filePath(QStringLiteral("Ombrel5.conf"));
+    const QByteArray stored = "[General]\nComPort=7\nAdmin=1\n";
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(stored);
+    }
+    {
+        QSettingsPreferenceStore store(existing);
+        const Preferences loaded = LoadPreferences(store);
+        EXPECT_EQ(loaded.portId, 7u);
+        EXPECT_TRUE(loaded.serviceMode);
+    }
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), stored);
+}
+
 TEST(PreferenceStoreTest, DamagedValuesKeepTheirDefaults) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Ombrel5.conf"));

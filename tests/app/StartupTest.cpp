@@ -35,6 +35,8 @@ TEST_F(WindowTest, WindowDefinitionStateBeforeThePortSearch) {
 
 TEST_F(WindowTest, FirstStartWithoutStoredPreferences) {
     makeWindow();
+    EXPECT_TRUE(preferences.keyExists) << "created at start";
+    EXPECT_TRUE(preferences.writes.isEmpty()) << "an empty key: nothing is written before close";
     EXPECT_EQ(form->state().record, SettingsRecord());
     EXPECT_TRUE(form->state().confirm);
     EXPECT_FALSE(form->state().serviceMode);

@@ -127,7 +127,14 @@ TEST_F(CalibrationTest, BadReferenceAnswers) {
         int badAnswer;  // 1 slow, 2 medium, 3 fast (answer 0 is the first read-out)
         AnswerFault fault;
         QStringList log;
+        int reactionAfter;  // of the unit, and as the window shows it
     };
+    const QStringList stoppedAtFast =
+        lines({"Referenz für Reaktion [langsam]...", "Abgleich Reaktion [langsam] OK: [ 15890 ]",
+               "Referenz für Reaktion [normal]...", "Abgleich Reaktion [normal] OK: [ 15890 ]",
+               "Referenz für Reaktion [schnell]...",
+               "Kalibrierung abgebrochen, keine oder falsche Antwort! Der Taster läuft jetzt mit "
+               "Reaktion [schnell]."});
     const Case cases[] = {
         {"slow passed over",
          1,
@@ -135,20 +142,23 @@ TEST_F(CalibrationTest, BadReferenceAnswers) {
          lines({"Referenz für Reaktion [langsam]...", "Referenz für Reaktion [normal]...",
                 "Abgleich Reaktion [normal] OK: [ 15890 ]", "Referenz für Reaktion [schnell]...",
                 "Abgleich Reaktion [schnell] OK: [ 15890 ]",
-                "bisherige Reaktion wieder herstellen...", "OK"})},
+                "bisherige Reaktion wieder herstellen...", "OK"}),
+         1},
         {"medium passed over",
          2,
          {AnswerFault::Kind::Short, 2},
          lines({"Referenz für Reaktion [langsam]...", "Abgleich Reaktion [langsam] OK: [ 15890 ]",
                 "Referenz für Reaktion [normal]...", "Referenz für Reaktion [schnell]...",
                 "Abgleich Reaktion [schnell] OK: [ 15890 ]",
-                "bisherige Reaktion wieder herstellen...", "OK"})},
-        {"fast ends the run",
+                "bisherige Reaktion wieder herstellen...", "OK"}),
+         1},
+        // The unit is left at the fast speed: the log and the window say so.
+        {"wrong fast answer stops the run",
          3,
          {AnswerFault::Kind::WrongChecksum},
-         lines({"Referenz für Reaktion [langsam]...", "Abgleich Reaktion [langsam] OK: [ 15890 ]",
-                "Referenz für Reaktion [normal]...", "Abgleich Reaktion [normal] OK: [ 15890 ]",
-                "Referenz für Reaktion [schnell]..."})},
+         stoppedAtFast,
+         0},
+        {"late fast answer stops the run", 3, {AnswerFault::Kind::Delay, 1600}, stoppedAtFast, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,12 +170,31 @@ TEST_F(CalibrationTest, BadReferenceAnswers) {
         form->bbKalClick();
         EXPECT_EQ(log(), c.log);
         EXPECT_TRUE(enabled("bbKal"));
+        EXPECT_EQ(unit().eeprom[15], c.reactionAfter);
+        EXPECT_EQ(control<widgets::RadioGroup>("rgReaction")->itemIndex(), c.reactionAfter);
+        EXPECT_EQ(form->state().record.Reaction(), c.reactionAfter);
     }
-    // After the bad fast answer the unit stays at the fast speed; the window still shows
-    // the speed read at the start, and nothing followed the third reference.
-    EXPECT_EQ(unit().eeprom[15], 0);
-    EXPECT_EQ(control<widgets::RadioGroup>("rgReaction")->itemIndex(), 1);
-    EXPECT_EQ(hostFrames().back(), kCalibrate);
+    EXPECT_EQ(hostFrames().back(), kCalibrate) << "nothing followed the third reference";
+}
+
+TEST_F(CalibrationTest, AStopAfterAFastSpeedFrameCutShortLeavesTheSpeedBefore) {
+    unit().eeprom[15] = 2;
+    unit().eeprom[0xF0] = 0x1F;
+    connectUnit();
+    // The read-out, then slow, calibrate, medium, calibrate go out whole; of the fast
+    // frame only one byte does, and the fast reference does not come.
+    adapter().limitWrites(
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1u});
+    adapter().queueAnswerFaults({AnswerFault::Kind::None}, 3);
+    adapter().queueAnswerFaults({AnswerFault::Kind::NoAnswer});
+    form->bbKalClick();
+    EXPECT_EQ(log().last(),
+              QStringLiteral("Kalibrierung abgebrochen, Senden an den Taster fehlgeschlagen!"));
+    EXPECT_EQ(unit().eeprom[15], 1);
+    EXPECT_EQ(control<widgets::RadioGroup>("rgReaction")->itemIndex(), 1)
+        << "the speed the unit now has";
+    EXPECT_EQ(form->state().record.Reaction(), 1);
+    EXPECT_TRUE(enabled("bbKal"));
 }
 
 TEST_F(CalibrationTest, ARestoreTheUnitDidNotKeepIsReported) {

@@ -52,6 +52,10 @@ const char* const kAddedMessages[] = {
     "Fehler: Datei %s enthält keine Daten für den Programmbereich",
     "aus %s kann nicht gelesen werden",
     "nach %s kann nicht geschrieben werden",
+    "Kalibrierung abgebrochen, Senden an den Taster fehlgeschlagen!",
+    "Kalibrierung abgebrochen, keine oder falsche Antwort! Der Taster läuft jetzt mit Reaktion "
+    "[schnell].",
+    "Kein Adapter geöffnet! Bitte zuerst verbinden.",
 };
 
 TEST(CatalogFileTest, HoldsTheHeaderThe131ListedMessagesAndTheAddedOnesInByteOrder) {

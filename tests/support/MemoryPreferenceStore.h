@@ -14,6 +14,9 @@ class MemoryPreferenceStore final : public PreferenceStore {
 public:
     QMap<QString, QVariant> values;
     QStringList writes;
+    bool keyExists = false;
+
+    void createKeyIfAbsent() override { keyExists = true; }
 
     IntValue readInt(const QString& name) override {
         if (!values.contains(name)) return {};
@@ -30,10 +33,12 @@ public:
     void writeInt(const QString& name, qint32 value) override {
         values[name] = value;
         writes << name;
+        keyExists = true;
     }
     void writeString(const QString& name, const QString& value) override {
         values[name] = value;
         writes << name;
+        keyExists = true;
     }
     void flush() override {}
 };

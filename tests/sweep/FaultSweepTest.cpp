@@ -699,7 +699,10 @@ void SweepCase::judgeCalibration() {
          reference, Exactly(Q("bisherige Reaktion wieder herstellen...")),
          Exactly(Q("Fehler beim Wiederherstellen der Reaktionsgeschwindigkeit!")),
          Exactly(QStringLiteral("OK")), Exactly(Q("Datum geschrieben...")),
-         Exactly(Q("Prüferkennung geschrieben..."))});
+         Exactly(Q("Prüferkennung geschrieben...")),
+         Exactly(Q("Kalibrierung abgebrochen, Senden an den Taster fehlgeschlagen!")),
+         Exactly(Q("Kalibrierung abgebrochen, keine oder falsche Antwort! Der Taster läuft jetzt "
+                   "mit Reaktion [schnell]."))});
     for (const QString& line : w.log()) {
         const auto m = reference.match(line);
         if (!m.hasMatch()) continue;
