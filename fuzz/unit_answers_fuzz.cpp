@@ -47,6 +47,7 @@ class NoDesktop final : public ombrel::PlatformServices {
 public:
     void sleepMs(int) override {}
     void processEvents() override {}
+    void repaintWhileWaiting() override {}
     ombrel::LocalDate localDate() override { return {}; }
     void beep(ombrel::Beep) override {}
     bool askYesNo(const std::string&) override { return false; }
