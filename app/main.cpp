@@ -20,8 +20,8 @@
 #include "app/widgets/Images.h"
 #include "dongle/AdapterLayer.h"
 #include "dongle/LibFtdiBackend.h"
-#include "service/MainWindowLink.h"
-#include "service/TForm2.h"
+#include "app/service/MainWindowLink.h"
+#include "app/service/TForm2.h"
 #include "sim/SimAdapterLibrary.h"
 #include "sim/usb/UsbEmulator.h"
 

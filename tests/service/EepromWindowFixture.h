@@ -7,8 +7,8 @@
 
 #include "app/WindowFixture.h"
 #include "app/widgets/UpDown.h"
-#include "service/MainWindowLink.h"
-#include "service/TForm2.h"
+#include "app/service/MainWindowLink.h"
+#include "app/service/TForm2.h"
 
 namespace ombrel::testing {
 

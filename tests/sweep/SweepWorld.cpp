@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "app/widgets/SpeedButton.h"
-#include "service/MainWindowLink.h"
+#include "app/service/MainWindowLink.h"
 
 namespace ombrel::testing {
 

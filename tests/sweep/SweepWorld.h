@@ -9,7 +9,7 @@
 
 #include "app/TForm1.h"
 #include "dongle/AdapterLayer.h"
-#include "service/TForm2.h"
+#include "app/service/TForm2.h"
 #include "sim/SimAdapterLibrary.h"
 #include "support/FakePlatform.h"
 #include "support/MemoryPreferenceStore.h"

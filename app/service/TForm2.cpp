@@ -1,4 +1,4 @@
-#include "service/TForm2.h"
+#include "app/service/TForm2.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/TForm2.h"
+#include "app/service/TForm2.h"
 
 namespace ombrel {
 

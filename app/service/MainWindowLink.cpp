@@ -1,4 +1,4 @@
-#include "service/MainWindowLink.h"
+#include "app/service/MainWindowLink.h"
 
 #include "app/TForm1.h"
 
