@@ -7,6 +7,7 @@
 #include "AppState.h"
 #include "dongle/Exchange.h"
 #include "dongle/Log.h"
+#include "dongle/UnitLink.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +25,7 @@ class AdapterLayer;
 class Clock;
 class PlatformServices;
 class PreferenceStore;
+struct ReadoutOutcome;
 
 namespace widgets {
 class ProgressBar;
@@ -94,6 +96,9 @@ public:
 
     // Read-out and transfer; version and unit info.
     void bbReadClick();
+    // The read-out behind the button, with the one-call options in the state; shows what
+    // it got. Not ok when no adapter opens.
+    ReadoutOutcome ReadOut();
     void bbSendClick();
     void bbReadVersionClick();
     void bInfoClick();
@@ -135,6 +140,8 @@ public:
     bool OpenOnDemand();
     // The adapter layer and this window's log, for the protocol functions.
     Link link() { return {env_.adapters, *this}; }
+    // The same with the platform and the open adapter handle.
+    UnitLink unitLink() { return {env_.adapters, env_.platform, *this, state_.adapter}; }
 
     void setSelectorColour(SelectorColour c);
     SelectorColour selectorColour() const { return selectorColour_; }

@@ -7,6 +7,7 @@
 #include "dongle/AdapterLayer.h"
 #include "dongle/Log.h"
 #include "dongle/PlatformServices.h"
+#include "dongle/UnitLink.h"
 
 namespace ombrel {
 
@@ -24,12 +25,7 @@ inline constexpr std::uint8_t kFastReaction = 0;
 inline constexpr std::uint8_t kNoCalibrationDay = 32;
 
 // What a calibration run talks through. Its frames go out untraced.
-struct CalibrationLink {
-    AdapterLayer& adapters;
-    PlatformServices& platform;
-    Log& log;
-    FtHandle handle;
-};
+using CalibrationLink = UnitLink;
 
 // The calibrate command's answer: the reference, high byte first, and their 8-bit sum.
 struct ReferenceAnswer {

@@ -35,3 +35,14 @@ OutputTestStep OutputTestTick(OutputTestState& test, bool readOk, std::uint8_t s
 }
 
 }  // namespace ombrel
+
+namespace ombrel {
+
+OutputTestStep LoggedOutputTestTick(Log& log, OutputTestState& test, bool readOk,
+                                    std::uint8_t status) {
+    OutputTestStep step = OutputTestTick(test, readOk, status);
+    for (const char* line : step.lines) log.AppendLog(_(line));
+    return step;
+}
+
+}  // namespace ombrel

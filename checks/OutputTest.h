@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "dongle/Log.h"
+
 namespace ombrel {
 
 // The output test riding on the continuous query: it notes the unit's output at the first
@@ -28,5 +30,9 @@ struct OutputTestStep {
 // `status` is that answer's status byte. Advances the tick counter and notes the output
 // level; ending the test (state back to idle) is the caller's, after the lines.
 OutputTestStep OutputTestTick(OutputTestState& test, bool readOk, std::uint8_t status);
+
+// The same, with the step's lines looked up and appended to the log.
+OutputTestStep LoggedOutputTestTick(Log& log, OutputTestState& test, bool readOk,
+                                    std::uint8_t status);
 
 }  // namespace ombrel

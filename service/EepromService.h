@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dongle/AdapterLayer.h"
 #include "dongle/Log.h"
@@ -27,11 +28,17 @@ void WriteEepromByte(AdapterLayer& adapters, FtHandle handle, std::uint8_t addre
 // translated.
 std::string EepromListingLine(int address, std::uint8_t value);
 
+struct EepromValue {
+    int address = 0;
+    std::uint8_t value = 0;
+};
+
 // Reads the addresses first..last (within 0..255) one after the other and appends
 // a listing line for every address whose answer came as two equal bytes; an address with a
 // short or mismatched answer is skipped and the run goes on. Reads nothing when first is
-// above last. Takes kEepromReadPauseMs plus the line time per address.
-void ListEepromRange(AdapterLayer& adapters, PlatformServices& platform, Log& log, FtHandle handle,
-                     int first, int last);
+// above last. Takes kEepromReadPauseMs plus the line time per address. Returns the values
+// it listed, in order.
+std::vector<EepromValue> ListEepromRange(AdapterLayer& adapters, PlatformServices& platform,
+                                         Log& log, FtHandle handle, int first, int last);
 
 }  // namespace ombrel

@@ -4,9 +4,9 @@
 
 #include "app/TForm1.h"
 #include "app/widgets/RadioGroup.h"
-#include "checks/Calibration.h"
-#include "checks/LiveCheckState.h"
+#include "checks/CalibrationRun.h"
 #include "dongle/Text.h"
+#include "settings/ReadoutRun.h"
 
 namespace ombrel {
 namespace {
@@ -43,34 +43,24 @@ void TForm1::bbKalClick() {
     state().readout.quiet = true;
     bbReadClick();
     const auto previousSpeed = static_cast<std::uint8_t>(rgReaction->itemIndex());
-    env().platform.sleepMs(300);
+    env().platform.sleepMs(kBeforeCalibrationMs);
     if (!state().readout.ok || !OpenOnDemand()) return;
 
-    ClearLog();
-    const CalibrationLink calibration{env().adapters, env().platform, log(), state().adapter};
-    if (const ReferencesOutcome references = TakeReferences(calibration); !references.complete) {
-        // Nothing restores the speed: the window shows the one the unit now has.
-        if (references.speedSet) {
-            state().record.SetReaction(*references.speedSet);
-            rgReaction->setItemIndex(*references.speedSet);
-        }
-        return;
+    CalibrationRequest request;
+    request.previousSpeed = previousSpeed;
+    request.initials = {InitialOf(edP1), InitialOf(edP2), InitialOf(edP3)};
+    request.readReaction = [this]() -> std::optional<int> {
+        state().readout.quiet = true;
+        if (!ReadOut().ok) return std::nullopt;
+        return rgReaction->itemIndex();
+    };
+    const CalibrationOutcome outcome = RunCalibration(unitLink(), request);
+    // Nothing restores the speed after failed references: the window shows the one the
+    // unit now has.
+    if (outcome.result == CalibrationResult::ReferencesFailed && outcome.speedSet) {
+        state().record.SetReaction(*outcome.speedSet);
+        rgReaction->setItemIndex(*outcome.speedSet);
     }
-    RestoreReaction(calibration, previousSpeed);
-
-    state().readout.quiet = true;
-    bbReadClick();
-    if (!state().readout.ok) return;
-    if (rgReaction->itemIndex() != previousSpeed) {
-        AppendLog(_("Fehler beim Wiederherstellen der Reaktionsgeschwindigkeit!"));
-        return;
-    }
-    AppendLog(_("OK"));
-    env().platform.sleepMs(250);
-
-    if (!FirstCalibrationPending(calibration)) return;
-    WriteCalibrationDate(calibration, env().platform.localDate());
-    WriteTesterInitials(calibration, {InitialOf(edP1), InitialOf(edP2), InitialOf(edP3)});
 }
 
 }  // namespace ombrel

@@ -65,9 +65,8 @@ void TForm1::Timer1Timer() {
     bbReadClick();
     bbRead->setEnabled(false);
     const ReadoutState& rs = state().readout;
-    const OutputTestStep step =
-        OutputTestTick(live.outputTest, rs.ok, rs.lastAnswer[ReadoutReply::kStatusOffset]);
-    for (const char* line : step.lines) AppendLog(_(line));
+    const OutputTestStep step = LoggedOutputTestTick(log(), live.outputTest, rs.ok,
+                                                     rs.lastAnswer[ReadoutReply::kStatusOffset]);
     if (step.endTest) bbTestClick();
 }
 

@@ -14,7 +14,7 @@
 #include "dongle/PlatformServices.h"
 #include "dongle/Text.h"
 #include "firmware/Bootloader.h"
-#include "firmware/UpdateCommand.h"
+#include "firmware/UpdateRun.h"
 
 namespace ombrel {
 namespace {
@@ -77,36 +77,15 @@ void TForm1::bbUpdateClick() {
     lblUpdate->setVisible(true);
     setBusy(true);
 
-    AppendLog(_("-> schalte Gerät in den Updatemodus !"));
-    if (OpenOnDemand()) {
-        AdapterLayer& adapters = env().adapters;
-        if (!SwitchToUpdateMode(adapters, state().adapter)) {
-            AppendLog(_("-> AUFRUF Updatemodus FEHLGESCHLAGEN!"));
-            env().platform.beep(Beep::Exclamation);
-        } else {
-            adapters.CloseAdapter(state().adapter);
-            state().adapter = 0;
-            AppendLog("");
-            AppendLog(_("Gerät ist im Updatemodus!"));
-
-            const FileDialogSpec spec{dlgOpenHex->filter().toStdString(),
-                                      dlgOpenHex->defaultExtension().toStdString(),
-                                      {}};
-            const std::optional<std::string> file = env().platform.openFileName(spec);
-            if (!file) {
-                AppendLog(_("ABBRUCH des Updatevorganges!"));
-                AppendLog(_("Gerät ist noch im Updatemodus! Verlassen durch Ausschalten!"));
-            } else {
-                AppendLog("");
-                AppendLog(*file);
-                AppendLog("");
-                SetRole(Memo1, QPalette::Base, QColor(0xFF, 0xFF, 0x00));
-                WindowFlashView view(*this);
-                FlashFile(FlashTools{link(), env().platform, view}, state().portId, *file);
-                state().adapter = adapters.OpenAdapter(state().portId, kUpdateBaud);
-            }
-        }
-    }
+    WindowFlashView view(*this);
+    UpdateSteps steps;
+    steps.openAdapter = [this] { return OpenOnDemand() ? state().adapter : FtHandle{0}; };
+    steps.chooseFile = [this] {
+        return env().platform.openFileName(
+            {dlgOpenHex->filter().toStdString(), dlgOpenHex->defaultExtension().toStdString(), {}});
+    };
+    steps.fileChosen = [this] { SetRole(Memo1, QPalette::Base, QColor(0xFF, 0xFF, 0x00)); };
+    RunUpdate(env().adapters, env().platform, log(), state().adapter, state().portId, view, steps);
 
     lblUpdate->setVisible(false);
     bbUpdate->setVisible(true);
