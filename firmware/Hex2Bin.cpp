@@ -158,16 +158,24 @@ HexRegion* RegionFor(std::span<HexRegion> regions, std::uint32_t address) {
 }
 
 // Stores the `count` bytes that the pairs at `pairs` stand for; the record's checksum has
-// been checked already.
+// been checked already. A record that is not stored is counted in `dropped`, if given; only
+// the dropping paths look at it, so a file whose records all fit pays nothing for it.
 void StoreData(const PairTable& table, std::span<HexRegion> regions, std::uint32_t address,
-               const char* pairs, std::size_t count) {
+               const char* pairs, std::size_t count, HexDropCounts* dropped) {
+    // A record without data bytes writes nothing, so it moves no mark and drops nothing.
+    if (count == 0) return;
     HexRegion* region = RegionFor(regions, address);
-    // A record without data bytes writes nothing, so it moves no mark either.
-    if (region == nullptr || count == 0) return;
+    if (region == nullptr) {
+        if (dropped != nullptr) ++dropped->outsideRegions;
+        return;
+    }
     const std::uint32_t first = address & region->mask;
     const std::uint64_t last = std::uint64_t{first} + count - 1;
     // Not cut and not handed on: a record that does not fit its region is dropped whole.
-    if (last > region->end) return;
+    if (last > region->end) {
+        if (dropped != nullptr) ++dropped->pastRegionEnd;
+        return;
+    }
     // Converted once more, straight into the region: cheaper than copying a record's few
     // bytes over from the checksum pass.
     table.Convert(pairs, count, region->buffer.data() + (first - region->start));
@@ -198,7 +206,9 @@ std::uint8_t HexPairValue(char high, char low) {
     return static_cast<std::uint8_t>(value);
 }
 
-int hex2bin(std::istream& in, std::span<HexRegion> regions, std::vector<std::string>* messages) {
+int hex2bin(std::istream& in, std::span<HexRegion> regions, std::vector<std::string>* messages,
+            HexDropCounts* dropped) {
+    if (dropped != nullptr) *dropped = {};
     char line[kLineBuffer];
     std::uint32_t upperAddress = 0;
     bool endOfFileRecord = false;
@@ -223,7 +233,7 @@ int hex2bin(std::istream& in, std::span<HexRegion> regions, std::vector<std::str
         switch (type) {
             case kData: {
                 const std::uint32_t address = (upperAddress << 16) + (offsetHigh << 8) + offsetLow;
-                StoreData(pairs, regions, address, line + 9, count);
+                StoreData(pairs, regions, address, line + 9, count, dropped);
                 break;
             }
             case kEndOfFile:
