@@ -157,22 +157,34 @@ HexRegion* RegionFor(std::span<HexRegion> regions, std::uint32_t address) {
     return nullptr;
 }
 
+enum class Stored { Yes, OutsideRegions, PastRegionEnd };
+
 // Stores the `count` bytes that the pairs at `pairs` stand for; the record's checksum has
 // been checked already.
-void StoreData(const PairTable& table, std::span<HexRegion> regions, std::uint32_t address,
-               const char* pairs, std::size_t count) {
+Stored StoreData(const PairTable& table, std::span<HexRegion> regions, std::uint32_t address,
+                 const char* pairs, std::size_t count) {
     HexRegion* region = RegionFor(regions, address);
-    // A record without data bytes writes nothing, so it moves no mark either.
-    if (region == nullptr || count == 0) return;
+    // A record without data bytes writes nothing, so it moves no mark and drops nothing.
+    if (region == nullptr || count == 0) [[unlikely]]
+        return count == 0 ? Stored::Yes : Stored::OutsideRegions;
     const std::uint32_t first = address & region->mask;
     const std::uint64_t last = std::uint64_t{first} + count - 1;
     // Not cut and not handed on: a record that does not fit its region is dropped whole.
-    if (last > region->end) return;
+    if (last > region->end) [[unlikely]]
+        return Stored::PastRegionEnd;
     // Converted once more, straight into the region: cheaper than copying a record's few
     // bytes over from the checksum pass.
     table.Convert(pairs, count, region->buffer.data() + (first - region->start));
     region->lowest = std::min(region->lowest, first);
     region->highest = std::max(region->highest, static_cast<std::uint32_t>(last));
+    return Stored::Yes;
+}
+
+// Kept out of the record loop: a file whose records all fit never comes here.
+[[gnu::noinline]] void CountDropped(Stored outcome, HexDropCounts* dropped) {
+    if (dropped == nullptr) return;
+    if (outcome == Stored::OutsideRegions) ++dropped->outsideRegions;
+    if (outcome == Stored::PastRegionEnd) ++dropped->pastRegionEnd;
 }
 
 int Stop(std::vector<std::string>* messages, std::string text) {
@@ -198,7 +210,9 @@ std::uint8_t HexPairValue(char high, char low) {
     return static_cast<std::uint8_t>(value);
 }
 
-int hex2bin(std::istream& in, std::span<HexRegion> regions, std::vector<std::string>* messages) {
+int hex2bin(std::istream& in, std::span<HexRegion> regions, std::vector<std::string>* messages,
+            HexDropCounts* dropped) {
+    if (dropped != nullptr) *dropped = {};
     char line[kLineBuffer];
     std::uint32_t upperAddress = 0;
     bool endOfFileRecord = false;
@@ -223,7 +237,9 @@ int hex2bin(std::istream& in, std::span<HexRegion> regions, std::vector<std::str
         switch (type) {
             case kData: {
                 const std::uint32_t address = (upperAddress << 16) + (offsetHigh << 8) + offsetLow;
-                StoreData(pairs, regions, address, line + 9, count);
+                const Stored stored = StoreData(pairs, regions, address, line + 9, count);
+                if (stored != Stored::Yes) [[unlikely]]
+                    CountDropped(stored, dropped);
                 break;
             }
             case kEndOfFile:

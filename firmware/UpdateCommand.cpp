@@ -1,5 +1,6 @@
 #include "firmware/UpdateCommand.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "dongle/Text.h"
@@ -23,16 +24,44 @@ UpdateImage::~UpdateImage() {
     for (HexRegion& r : regions) FreeRegion(r);
 }
 
-ImageRead ReadUpdateImage(const std::string& fileName, UpdateImage& image) {
+ImageSummary SummariseUpdateImage(const std::string& fileName, UpdateImage& image) {
+    ImageSummary summary;
     std::ifstream in(fileName);
-    if (!in.is_open()) return ImageRead::CannotOpen;
-    const int result = hex2bin(in, image.regions, nullptr);
+    if (!in.is_open()) return summary;
+    std::vector<std::string> messages;
+    const int result = hex2bin(in, image.regions, &messages, &summary.dropped);
     in.close();
-    if (result != 0) return ImageRead::NotHex;
+    if (result != 0) {
+        summary.read = ImageRead::NotHex;
+        if (!messages.empty()) summary.hexError = messages.front();
+        return summary;
+    }
     // An untouched region keeps its lowest mark at its end and its highest at its start.
     const HexRegion& program = image.program();
-    if (!program.HasBuffer() || program.lowest > program.highest) return ImageRead::NoProgramData;
-    return ImageRead::Ok;
+    if (!program.HasBuffer() || program.lowest > program.highest) {
+        summary.read = ImageRead::NoProgramData;
+        return summary;
+    }
+    summary.read = ImageRead::Ok;
+    summary.highestAddress = program.highest;
+    summary.blocks = BlockCount(program);
+    return summary;
+}
+
+ImageRead ReadUpdateImage(const std::string& fileName, UpdateImage& image) {
+    return SummariseUpdateImage(fileName, image).read;
+}
+
+std::vector<std::uint8_t> ProgramImageBytes(const UpdateImage& image) {
+    // Built from the frames the update sends, so it shows what the unit would be given.
+    std::vector<std::uint8_t> bytes(kRegionSplit, 0xFF);
+    const int blocks =
+        std::min(BlockCount(image.program()), static_cast<int>(kRegionSplit / kBlockSize));
+    for (int block = 0; block < blocks; ++block) {
+        const BlockFrame frame = MakeBlockFrame(image.program(), block);
+        std::copy(frame.begin() + 2, frame.end() - 1, bytes.begin() + block * kBlockSize);
+    }
+    return bytes;
 }
 
 namespace {

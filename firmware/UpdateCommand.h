@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "firmware/Bootloader.h"
+#include "firmware/Hex2Bin.h"
 #include "firmware/HexRegion.h"
 
 namespace ombrel {
@@ -43,8 +45,29 @@ enum class ImageRead {
     NoProgramData,  // a valid file, but nothing of it falls into the program region
 };
 
-// Reads a HEX file into `image`, which holds both regions erased (0xFF) beforehand.
+// What reading a HEX file for the update gave, without sending anything.
+struct ImageSummary {
+    ImageRead read = ImageRead::CannotOpen;
+    // With `read` Ok: the highest program address the file wrote, and the blocks the update
+    // sends for it (block 0 up to the one holding that address). Zero otherwise.
+    std::uint32_t highestAddress = 0;
+    int blocks = 0;
+    // Data records the reader passed over; on NotHex those before the bad line. Records of the
+    // upper region are read, not dropped, even though the update never sends them.
+    HexDropCounts dropped;
+    std::string hexError;  // the reader's message on NotHex
+};
+
+// Reads a HEX file into `image`, which holds both regions erased (0xFF) beforehand, and
+// sums up what the update would make of it.
+ImageSummary SummariseUpdateImage(const std::string& fileName, UpdateImage& image);
+
+// The same reading, for the update itself.
 ImageRead ReadUpdateImage(const std::string& fileName, UpdateImage& image);
+
+// The whole program region as the unit's flash holds it after the update has written
+// `image`: kRegionSplit bytes, the blocks the update sends and erased bytes (0xFF) above them.
+std::vector<std::uint8_t> ProgramImageBytes(const UpdateImage& image);
 
 enum class FlashFileOutcome {
     Programmed,

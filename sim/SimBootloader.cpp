@@ -22,6 +22,12 @@ UnitAnswer SimBootloader::enter(SimUnit&) {
     return UnitAnswer{{0x00}};
 }
 
+bool SimBootloader::setFlash(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() != kFlashSize) return false;
+    flash_ = bytes;
+    return true;
+}
+
 void SimBootloader::scriptBlockAnswer(int block, std::optional<std::uint8_t> answer, int times) {
     for (int i = 0; i < times; ++i) scripted_[block].push_back(answer);
 }

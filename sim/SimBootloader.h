@@ -47,6 +47,9 @@ public:
     State state() const { return state_; }
     // The flash of the program region; erased (0xFF) where no block was written.
     const std::vector<std::uint8_t>& flash() const { return flash_; }
+    // Puts a whole program region into the flash, as a unit that was updated before would
+    // have it. False, and the flash unchanged, unless `bytes` has kFlashSize bytes.
+    bool setFlash(const std::vector<std::uint8_t>& bytes);
     // Frames received per block number, written or not.
     const std::map<int, int>& framesPerBlock() const { return framesPerBlock_; }
     int blocksWritten() const { return blocksWritten_; }

@@ -1,5 +1,6 @@
 ombrel_test(firmware_tests
-  SOURCES firmware/Hex2BinTest.cpp firmware/BootloaderTest.cpp
+  SOURCES firmware/Hex2BinTest.cpp firmware/Hex2BinDropTest.cpp firmware/BootloaderTest.cpp
+          firmware/UpdateImageSummaryTest.cpp
   LIBS ombrel_firmware ombrel_sim)
 
 # The update command driven through the main window against the simulated unit.
