@@ -14,7 +14,7 @@
 
 #include "Keywords.h"
 #include "Preferences.h"
-#include "app/localisation/Localisation.h"
+#include "locale/Localisation.h"
 #include "app/localisation/WindowTranslation.h"
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/SpeedButton.h"

@@ -16,27 +16,17 @@
 #include "SimulatorPanel.h"
 #include "TForm1.h"
 #include "UsbEmulation.h"
-#include "app/localisation/Localisation.h"
+#include "locale/Localisation.h"
 #include "app/widgets/Images.h"
 #include "dongle/AdapterLayer.h"
 #include "dongle/LibFtdiBackend.h"
 #include "app/service/MainWindowLink.h"
 #include "app/service/TForm2.h"
+#include "sim/DeliveredUnit.h"
 #include "sim/SimAdapterLibrary.h"
 #include "sim/usb/UsbEmulator.h"
 
 namespace {
-
-// A simulated unit as it leaves the factory: sensible settings, calibrated once.
-void setUpAsDelivered(ombrel::sim::SimUnit& unit) {
-    const std::uint8_t settings[16] = {0x00, 0x00, 0x96, 0x01, 0x02, 0x04, 190,  195,
-                                       0,    2,    2,    2,    50,   0x7F, 0x00, 1};
-    std::copy(std::begin(settings), std::end(settings), unit.eeprom.begin());
-    unit.sensor.references = {16000, 16000, 16000};
-    const std::uint8_t history[][2] = {{0xF0, 12},  {0xF1, 11},  {0xF2, 26}, {0xE6, 'S'},
-                                       {0xE7, 'I'}, {0xE8, 'M'}, {0xFE, 1}};
-    for (const auto& [address, value] : history) unit.eeprom[address] = value;
-}
 
 // The adapters of --simulate: one with a unit behind it, optionally a second one and a
 // chip of another kind that the port search must skip.
@@ -49,7 +39,7 @@ std::unique_ptr<ombrel::AdapterLibrary> simulatedAdapters(ombrel::Clock& clock, 
         config.eepromWord43 = static_cast<std::uint16_t>(0x1234 + i);
         ombrel::sim::SimAdapter& adapter = sim->addAdapter(config);
         adapter.keepRecords(false);
-        setUpAsDelivered(*adapter.unit());
+        ombrel::sim::SetUpAsDelivered(*adapter.unit());
     }
     return sim;
 }
@@ -69,7 +59,7 @@ std::vector<ombrel::sim::SimUnit*> emulatedAdapters(ombrel::usbemu::Emulator& em
         ombrel::sim::SimAdapter& line = emulator.addChip(setup).line();
         line.keepRecords(false);
         ombrel::sim::SimUnit* unit = line.unit();
-        setUpAsDelivered(*unit);
+        ombrel::sim::SetUpAsDelivered(*unit);
         units.push_back(unit);
     }
     return units;

@@ -22,7 +22,7 @@ std::vector<AdapterEntry> AdapterLayer::ListAdapters(int limit,
         std::uint32_t portId = 0;
         const FtStatus read = ReadPortId(handle, portId);
         lib_.close(handle);
-        if (read == FtStatus::Ok) entries.push_back({portId, i});
+        if (read == FtStatus::Ok) entries.push_back({portId, i, info.type, info.location});
     }
     return entries;
 }

@@ -12,6 +12,8 @@ namespace ombrel {
 struct AdapterEntry {
     std::uint32_t portId = 0;
     unsigned deviceIndex = 0;
+    FtDeviceType type = FtDeviceType::Unknown;
+    std::string location;  // as FtDeviceInfo::location
 };
 
 // An accepted adapter that could not be opened because the system refused access

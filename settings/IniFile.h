@@ -55,6 +55,10 @@ public:
     // sections) of its own.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    bool HasSection(std::string_view section) const { return FindSection(section).has_value(); }
+    bool HasKey(std::string_view section, std::string_view key) const {
+        return FindKey(section, key).has_value();
+    }
 
 private:
     std::optional<std::size_t> FindSection(std::string_view section) const;

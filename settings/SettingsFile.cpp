@@ -81,4 +81,43 @@ SettingsLoadResult LoadSettingsFile(const std::string& path) {
     return result;
 }
 
+namespace {
+
+std::string CheckValue(const IniFile& ini, const std::string& path, const char* key,
+                       std::int32_t highest) {
+    if (!ini.HasKey(kSettingsSection, key))
+        return Format(_("Datei %s: der Eintrag %s fehlt"), path.c_str(), key);
+    const std::string text = ini.ReadString(kSettingsSection, key, "");
+    const std::optional<std::int32_t> value = ParseIniInteger(text);
+    if (!value || *value < 0 || *value > highest)
+        return Format(_("Datei %s: %s=%s ist kein gültiger Wert (0 bis %d)"), path.c_str(), key,
+                      text.c_str(), static_cast<int>(highest));
+    return {};
+}
+
+}  // namespace
+
+std::string CheckSettingsFile(const std::string& path) {
+    IniFile ini;
+    switch (ini.Load(path)) {
+        case IniFile::LoadStatus::Loaded:
+            break;
+        case IniFile::LoadStatus::Missing:
+            return Format(_("Datei %s nicht gefunden"), path.c_str());
+        case IniFile::LoadStatus::Unreadable:
+            return Format(_("Datei %s kann nicht gelesen werden"), path.c_str());
+    }
+    if (!ini.HasSection(kSettingsSection))
+        return Format(_("Datei %s enthält keinen Abschnitt [%s]"), path.c_str(), kSettingsSection);
+    for (const ByteKey& k : kBeforeDynTime)
+        if (std::string problem = CheckValue(ini, path, k.key, 0xFF); !problem.empty())
+            return problem;
+    if (std::string problem = CheckValue(ini, path, kDynTimeKey, 0xFFFF); !problem.empty())
+        return problem;
+    for (const ByteKey& k : kAfterDynTime)
+        if (std::string problem = CheckValue(ini, path, k.key, 0xFF); !problem.empty())
+            return problem;
+    return {};
+}
+
 }  // namespace ombrel

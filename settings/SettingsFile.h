@@ -42,4 +42,10 @@ struct SettingsLoadResult {
 // low 16 bits, high byte into byte 1). `Version` is not evaluated.
 SettingsLoadResult LoadSettingsFile(const std::string& path);
 
+// The strict reading a scripted transfer needs before anything goes to a unit: the file
+// must be readable, have the section `settings` and all fifteen keys, each an integer in
+// its range (0-255, `DynTime` 0-65535). Returns the first problem, looked up and naming
+// the file, or "" when the file is good; LoadSettingsFile then reads exactly its values.
+std::string CheckSettingsFile(const std::string& path);
+
 }  // namespace ombrel

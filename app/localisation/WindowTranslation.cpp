@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "app/localisation/Localisation.h"
+#include "locale/Localisation.h"
 
 namespace ombrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "WindowFixture.h"
-#include "app/localisation/Localisation.h"
+#include "locale/Localisation.h"
 #include "app/widgets/RadioGroup.h"
 #include "dongle/Text.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/localisation/Localisation.h"
+#include "locale/Localisation.h"
 #include "dongle/Text.h"
 #include "locale/LocaleTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "app/localisation/Localisation.h"
+#include "locale/Localisation.h"
 
 namespace ombrel::testing {
 namespace {

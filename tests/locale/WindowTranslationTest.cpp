@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QWidget>
 
-#include "app/localisation/Localisation.h"
+#include "locale/Localisation.h"
 #include "app/localisation/WindowTranslation.h"
 #include "locale/LocaleTestSupport.h"
 

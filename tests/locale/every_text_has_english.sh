@@ -9,7 +9,7 @@ cd "$1"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
-mapfile -t sources < <(find app checks settings firmware service dongle \
+mapfile -t sources < <(find app cli checks settings firmware service dongle locale sim \
   \( -name '*.cpp' -o -name '*.h' \) | sort)
 # The empty text is looked up once on purpose, to see whether a catalog answers.
 xgettext --keyword=_ --keyword=N_ --from-code=UTF-8 --language=C++ \

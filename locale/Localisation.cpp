@@ -1,4 +1,4 @@
-#include "app/localisation/Localisation.h"
+#include "locale/Localisation.h"
 
 #include <libintl.h>
 

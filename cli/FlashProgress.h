@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+
+#include "dongle/Clock.h"
+#include "firmware/Bootloader.h"
+
+namespace ombrel::cli {
+
+// A programming run's progress on standard error: on a terminal one line redrawn in place
+// (bar, percent, blocks, time left), otherwise a plain line at every tenth of the run;
+// nothing when quiet. Times are the session clock's, so a simulated run shows its own.
+class FlashProgress final : public FlashView {
+public:
+    FlashProgress(const Clock& clock, bool quiet, bool terminal)
+        : clock_(clock), quiet_(quiet), terminal_(terminal) {}
+
+    void ShowProgress(int maximum, Rgb) override;
+    void SetProgress(int position) override;
+    void SetWarningBackground(Rgb) override {}
+    void RestoreAdapterColours() override {}
+    void HideProgress(Rgb) override;
+
+    int blocks() const { return maximum_; }
+    int blocksDone() const { return position_; }
+    Clock::Duration elapsed() const { return clock_.now() - started_; }
+
+private:
+    const Clock& clock_;
+    bool quiet_;
+    bool terminal_;
+    int maximum_ = 0;
+    int position_ = 0;
+    int lastTenth_ = -1;
+    bool drawn_ = false;
+    Clock::Duration started_{};
+};
+
+}  // namespace ombrel::cli

@@ -1,0 +1,57 @@
+// `list`: the adapters, each with the exact value --port takes.
+#include <CLI/CLI.hpp>
+#include <QJsonArray>
+
+#include "cli/Commands.h"
+#include "dongle/AccessAdvice.h"
+#include "dongle/Text.h"
+
+namespace ombrel::cli {
+namespace {
+
+const char* ChipName(FtDeviceType type) {
+    switch (type) {
+        case FtDeviceType::FT232R:
+            return "FT232R";
+        case FtDeviceType::FTX:
+            return "FT-X";
+        default:
+            return "FTDI";
+    }
+}
+
+Outcome RunList(Session& session, Output& out) {
+    std::vector<RefusedAdapter> refused;
+    const std::vector<AdapterEntry> found = session.listAdapters(&refused);
+    QJsonArray adapters;
+    for (const AdapterEntry& entry : found) {
+        out.line(std::to_string(entry.portId) + "\t" + ChipName(entry.type) +
+                 (entry.location.empty() ? "" : "\t" + entry.location));
+        adapters.append(QJsonObject{{"port", static_cast<qint64>(entry.portId)},
+                                    {"chip", ChipName(entry.type)},
+                                    {"location", QString::fromStdString(entry.location)}});
+    }
+    QJsonArray refusedJson;
+    for (const RefusedAdapter& r : refused)
+        refusedJson.append(
+            QJsonObject{{"location", QString::fromStdString(r.location)},
+                        {"cause", r.status == FtStatus::AccessDenied ? "access denied" : "busy"}});
+    out.set("adapters", adapters);
+    out.set("refused", refusedJson);
+    std::string advice;
+    for (const std::string& line : AccessAdviceLines(refused))
+        advice += (advice.empty() ? "" : " ") + line;
+    if (found.empty())
+        return Failure(ExitCode::NoAdapter, advice.empty() ? _("Kein Adapter gefunden.") : advice);
+    if (!advice.empty()) std::fprintf(stderr, "%s\n", advice.c_str());
+    return {};
+}
+
+}  // namespace
+
+Command RegisterList(CLI::App& app) {
+    CLI::App* sub = app.add_subcommand("list", _("Adapter mit Port-ID und Chiptyp auflisten"));
+    return {sub, RunList};
+}
+
+}  // namespace ombrel::cli

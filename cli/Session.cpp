@@ -1,0 +1,150 @@
+#include "cli/Session.h"
+
+#include <cstdlib>
+
+#include "dongle/AccessAdvice.h"
+#include "dongle/Connection.h"
+#include "dongle/Exchange.h"
+#include "dongle/LibFtdiBackend.h"
+#include "dongle/Text.h"
+#include "sim/DeliveredUnit.h"
+#include "sim/SimAdapterLibrary.h"
+#include "sim/SimUnitState.h"
+#include "sim/VirtualClock.h"
+
+namespace ombrel::cli {
+namespace {
+
+constexpr int kSearchLimit = 50;
+// The window gives a freshly connected unit this long before it reads it out.
+constexpr int kAfterConnectMs = 250;
+
+std::optional<std::uint32_t> ParsePortId(const std::string& text) {
+    if (text.empty() || text.size() > 10) return {};
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return {};
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value > 0xFFFFFFFFu) return {};
+    return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+std::string NoAnswerText() {
+    return _("Keine oder falsche Antwort vom Gerät !!!");
+}
+
+Session::Session(const GlobalOptions& options)
+    : options_(options),
+      clock_(options.simulate.empty() ? std::unique_ptr<Clock>(new SteadyClock)
+                                      : std::unique_ptr<Clock>(new sim::VirtualClock)),
+      platform_(*clock_),
+      log_(options.verbose) {}
+
+Session::~Session() {
+    if (handle_ != 0) adapters_->CloseAdapter(handle_);
+}
+
+Outcome Session::start() {
+    if (options_.simulate.empty()) {
+        library_ = std::make_unique<LibFtdiBackend>(*clock_);
+    } else {
+        auto simulated = std::make_unique<sim::SimAdapterLibrary>(*clock_);
+        sim::SimAdapterConfig config;
+        config.eepromWord43 = 0x1234;
+        sim::SimAdapter& adapter = simulated->addAdapter(config);
+        adapter.keepRecords(false);
+        simulatedUnit_ = adapter.unit();
+        sim::SetUpAsDelivered(*simulatedUnit_);
+        if (options_.simulate != kSimulateWithoutFile) {
+            std::string error;
+            const sim::StateFileResult read =
+                sim::LoadUnitState(options_.simulate, *simulatedUnit_, &error);
+            if (read != sim::StateFileResult::Ok && read != sim::StateFileResult::Missing)
+                return Failure(ExitCode::BadInput, error);
+        }
+        library_ = std::move(simulated);
+    }
+    adapters_ = std::make_unique<AdapterLayer>(*library_, *clock_);
+    return {};
+}
+
+std::vector<AdapterEntry> Session::listAdapters(std::vector<RefusedAdapter>* refused) {
+    return adapters_->ListAdapters(kSearchLimit, refused);
+}
+
+std::string Session::refusedAdvice(const std::vector<RefusedAdapter>& refused) const {
+    std::string advice;
+    for (const std::string& line : AccessAdviceLines(refused))
+        advice += (advice.empty() ? "" : " ") + line;
+    return advice;
+}
+
+Outcome Session::open() {
+    std::optional<std::uint32_t> wanted;
+    if (!options_.port.empty()) {
+        wanted = ParsePortId(options_.port);
+        if (!wanted)
+            return Failure(ExitCode::BadInput,
+                           Format(_("Ungültige Port-ID: %s"), options_.port.c_str()));
+    }
+    std::vector<RefusedAdapter> refused;
+    const std::vector<AdapterEntry> found = listAdapters(&refused);
+    if (found.empty()) {
+        const std::string advice = refusedAdvice(refused);
+        return Failure(ExitCode::NoAdapter, advice.empty() ? _("Kein Adapter gefunden.") : advice);
+    }
+    portId_ = found.front().portId;
+    if (wanted) {
+        bool listed = false;
+        for (const AdapterEntry& entry : found) listed = listed || entry.portId == *wanted;
+        if (!listed)
+            return Failure(
+                ExitCode::NoAdapter,
+                Format(_("Kein Adapter mit der Port-ID %s gefunden."), options_.port.c_str()));
+        portId_ = *wanted;
+    }
+    handle_ = adapters_->OpenAdapter(portId_, kUnitBaud);
+    if (handle_ == 0) {
+        const std::string advice = refusedAdvice(adapters_->lastOpenRefused());
+        return Failure(ExitCode::NoAdapter, advice.empty()
+                                                ? Format(_("Adapter %lu lässt sich nicht öffnen."),
+                                                         static_cast<unsigned long>(portId_))
+                                                : advice);
+    }
+    touched_ = true;
+    return {};
+}
+
+Outcome Session::connect() {
+    if (Outcome opened = open(); opened.failed()) return opened;
+    const ConnectOutcome connected = ConnectUnit(link(), false);
+    connected_ = true;
+    if (connected.result != ConnectResult::Connected)
+        return Failure(ExitCode::NoAnswer, NoAnswerText());
+    platform_.sleepMs(kAfterConnectMs);
+    return {};
+}
+
+Outcome Session::finish(Outcome outcome) {
+    if (handle_ != 0) {
+        if (connected_ && !options_.keepConnected) DisconnectUnit(link());
+        adapters_->CloseAdapter(handle_);
+        handle_ = 0;
+    }
+    if (simulatedUnit_ && touched_ && options_.simulate != kSimulateWithoutFile) {
+        std::string error;
+        if (!sim::SaveUnitState(options_.simulate, *simulatedUnit_, &error) && !outcome.failed())
+            return Failure(ExitCode::BadInput, error);
+    }
+    return outcome;
+}
+
+Outcome Session::unitFailure(ExitCode code) const {
+    std::string line = log_.lastLine();
+    return Failure(code, line.empty() ? NoAnswerText() : line);
+}
+
+}  // namespace ombrel::cli

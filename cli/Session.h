@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cli/CollectingLog.h"
+#include "cli/Outcome.h"
+#include "cli/TerminalPlatform.h"
+#include "dongle/AdapterLayer.h"
+#include "dongle/UnitLink.h"
+
+namespace ombrel {
+namespace sim {
+class SimUnit;
+}
+
+namespace cli {
+
+// The options that hold for every command.
+struct GlobalOptions {
+    std::string port;  // "" = the first adapter listed
+    bool json = false;
+    // "" = real adapters; kSimulateWithoutFile = a fresh simulated unit; else its state file.
+    std::string simulate;
+    bool keepConnected = false;
+    bool verbose = false;
+    bool quiet = false;
+};
+inline constexpr char kSimulateWithoutFile[] = "*";
+
+// One run of the tool against one adapter: the backend (real adapters, or the simulated
+// adapter and unit on a simulated clock, so a command on it finishes at once), the
+// adapter handle, and the unit's mode at the end. The adapter is released on every path.
+class Session {
+public:
+    explicit Session(const GlobalOptions& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Sets up the backend; a simulated unit's state file is read here.
+    Outcome start();
+    // The adapters listed, and the advice for those that were found but refused.
+    std::vector<AdapterEntry> listAdapters(std::vector<RefusedAdapter>* refused);
+    // Finds the adapter (--port, or the first one) and opens it for the unit.
+    Outcome open();
+    // Opens, powers the unit up in communication mode and checks its identity.
+    Outcome connect();
+    // Back to operating mode unless --keep-connected, adapter closed, a simulated unit's
+    // state saved. Returns `outcome`, or the failure to save when `outcome` was a success.
+    Outcome finish(Outcome outcome);
+
+    UnitLink link() { return {*adapters_, platform_, log_, handle_}; }
+    AdapterLayer& adapters() { return *adapters_; }
+    PlatformServices& platform() { return platform_; }
+    CollectingLog& log() { return log_; }
+    Clock& clock() { return *clock_; }
+    FtHandle& handle() { return handle_; }
+    std::uint32_t portId() const { return portId_; }
+    const GlobalOptions& options() const { return options_; }
+
+    // The failure for a unit that answered with a failure: the log's last line.
+    Outcome unitFailure(ExitCode code) const;
+
+private:
+    std::string refusedAdvice(const std::vector<RefusedAdapter>& refused) const;
+
+    GlobalOptions options_;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<AdapterLibrary> library_;
+    std::unique_ptr<AdapterLayer> adapters_;
+    TerminalPlatform platform_;
+    CollectingLog log_;
+    sim::SimUnit* simulatedUnit_ = nullptr;
+    FtHandle handle_ = 0;
+    std::uint32_t portId_ = 0;
+    bool touched_ = false;    // an adapter was opened: the unit may have changed
+    bool connected_ = false;  // the unit was put into communication mode
+};
+
+// "No or wrong answer from the unit", looked up.
+std::string NoAnswerText();
+
+}  // namespace cli
+}  // namespace ombrel

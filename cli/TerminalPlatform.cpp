@@ -1,0 +1,40 @@
+#include "cli/TerminalPlatform.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <string>
+
+#include "dongle/Text.h"
+
+namespace ombrel::cli {
+
+void TerminalPlatform::sleepMs(int ms) {
+    clock_.sleepFor(std::chrono::milliseconds(ms));
+}
+
+LocalDate TerminalPlatform::localDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+bool TerminalPlatform::askYesNo(const std::string& text) {
+    std::fprintf(stderr, "%s%s ", text.c_str(), _("[j/N]"));
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+        std::fputc('\n', stderr);  // no answer: what follows starts a line of its own
+        return false;
+    }
+    return !answer.empty() &&
+           (answer[0] == 'j' || answer[0] == 'J' || answer[0] == 'y' || answer[0] == 'Y');
+}
+
+void TerminalPlatform::errorBox(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+}  // namespace ombrel::cli

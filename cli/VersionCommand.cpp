@@ -1,0 +1,63 @@
+// `version` and `info`: the unit's identity and its history, as the window's buttons give them.
+#include <CLI/CLI.hpp>
+#include <QJsonArray>
+
+#include "cli/Commands.h"
+#include "cli/UnitReport.h"
+#include "dongle/Text.h"
+#include "settings/UnitIdentity.h"
+
+namespace ombrel::cli {
+namespace {
+
+Outcome RunVersion(Session& session, Output& out) {
+    if (Outcome connected = session.connect(); connected.failed()) return connected;
+    const VersionOutcome version = ReadUnitVersion(session.link());
+    if (version.result != VersionResult::Read) return session.unitFailure(ExitCode::NoAnswer);
+    const IdentityAnswer& id = version.identity;
+    // The log's lines are the window's answer: version, ID, and whether this program fits.
+    for (const std::string& line : session.log().lines()) out.line(line);
+    out.set("firmware", QString::fromStdString(VersionText(id.firmwareVersion())));
+    out.set("id", id.unitId());
+    out.set("requiredManager", QString::fromStdString(VersionText(id.requiredManagerVersion())));
+    out.set("compatible", version.compatible());
+    return {};
+}
+
+Outcome RunInfo(Session& session, Output& out) {
+    if (Outcome connected = session.connect(); connected.failed()) return connected;
+    session.log().ClearLog();
+    const UnitInfo info = ReadUnitInfo(session.link());
+    for (const std::string& line : session.log().lines()) out.line(line);
+    if (info.firstCalibration) {
+        const UnitInfo::Date& d = *info.firstCalibration;
+        out.set("firstCalibration",
+                QJsonObject{{"day", d.day}, {"month", d.month}, {"year", 2000 + d.year}});
+        QJsonArray initials;
+        for (const std::string& initial : info.initials)
+            initials.append(QString::fromStdString(initial));
+        out.set("initials", initials);
+    } else {
+        out.set("firstCalibration", QJsonValue::Null);
+    }
+    out.set("calibrations", info.calibrations ? QJsonValue(*info.calibrations) : QJsonValue());
+    out.set("updates", info.updates ? QJsonValue(*info.updates) : QJsonValue());
+    // A count that did not read back means the unit did not answer as it should.
+    if (!info.calibrations || !info.updates) return Failure(ExitCode::NoAnswer, NoAnswerText());
+    return {};
+}
+
+}  // namespace
+
+Command RegisterVersion(CLI::App& app) {
+    CLI::App* sub = app.add_subcommand("version", _("Version und Kennung des Geräts lesen"));
+    return {sub, RunVersion};
+}
+
+Command RegisterInfo(CLI::App& app) {
+    CLI::App* sub =
+        app.add_subcommand("info", _("Kalibrierdatum, Prüfer und Zähler des Geräts lesen"));
+    return {sub, RunInfo};
+}
+
+}  // namespace ombrel::cli

@@ -1,0 +1,106 @@
+// ombrel: the device operations of the setup window, for scripts and production stations.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "dongle/Text.h"
+#include "locale/Localisation.h"
+
+namespace {
+
+using namespace ombrel;
+using namespace ombrel::cli;
+
+std::filesystem::path ProgramFolder(const char* argv0) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (error ? std::filesystem::path(argv0) : self).parent_path();
+}
+
+bool JsonWanted(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--json") == 0) return true;
+    return false;
+}
+
+int Run(int argc, char** argv) {
+    SetUpTextDomain(ProgramFolder(argv[0]));
+    UseLanguage("en");
+
+    CLI::App app(_("Einrichten von Taster-Geräten über einen Dongle, ohne Fenster"), "ombrel");
+    app.footer(
+        _("Rückgabewerte: 0 Erfolg; 1 das Gerät hat geantwortet, der Vorgang ist aber "
+          "fehlgeschlagen; 2 Aufruf- oder Dateifehler; 3 kein Adapter, unbekannte "
+          "Port-ID oder Zugriff verweigert; 4 keine oder falsche Antwort vom Gerät."));
+    app.set_version_flag("--version", "ombrel 5.32", _("Version ausgeben und beenden"));
+    app.set_help_flag("-h,--help", _("Diese Hilfe ausgeben und beenden"));
+    GlobalOptions global;
+    app.add_option("--port", global.port, _("Port-ID des Adapters (Vorgabe: der erste)"));
+    app.add_flag("--json", global.json, _("Ergebnisse als ein JSON-Dokument ausgeben"));
+    app.add_flag("--simulate{*}", global.simulate,
+                 _("Simuliertes Gerät; mit =DATEI.json wird sein Zustand dort geladen und "
+                   "gespeichert"));
+    app.add_flag("--keep-connected", global.keepConnected,
+                 _("Gerät am Ende im Kommunikationsmodus lassen"));
+    app.add_flag("-v,--verbose", global.verbose, _("Protokoll und Datenverkehr ausgeben"));
+    app.add_flag("-q,--quiet", global.quiet, _("Keine Fortschrittsanzeige"));
+    app.require_subcommand(1);
+
+    const std::vector<Command> commands = {
+        RegisterList(app),  RegisterRead(app),      RegisterWrite(app), RegisterVersion(app),
+        RegisterInfo(app),  RegisterCalibrate(app), RegisterWatch(app), RegisterFlash(app),
+        RegisterImage(app), RegisterEeprom(app)};
+    for (const Command& command : commands) {
+        command.parsed->fallthrough();
+        for (CLI::App* nested : command.parsed->get_subcommands({})) nested->fallthrough();
+    }
+
+    Output out(JsonWanted(argc, argv));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::printf("%s\n", e.what());
+        return 0;
+    } catch (const CLI::RequiredError& e) {
+        // Also what an unknown subcommand gives: nothing took it.
+        const bool noCommand = app.get_subcommands().empty();
+        return out.finish(Failure(ExitCode::BadInput,
+                                  noCommand
+                                      ? _("Unbekannter oder fehlender Befehl; siehe ombrel --help")
+                                      : std::string(e.what())));
+    } catch (const CLI::ParseError& e) {
+        return out.finish(Failure(ExitCode::BadInput, e.what()));
+    }
+
+    Session session(global);
+    for (const Command& command : commands) {
+        if (!command.parsed->parsed()) continue;
+        Outcome outcome;
+        if (command.usesAdapters) outcome = session.start();
+        if (!outcome.failed()) outcome = command.run(session, out);
+        return out.finish(session.finish(outcome));
+    }
+    return out.finish(
+        Failure(ExitCode::BadInput, _("Unbekannter oder fehlender Befehl; siehe ombrel --help")));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ombrel: %s\n", e.what());
+        return static_cast<int>(ExitCode::OperationFailed);
+    }
+}

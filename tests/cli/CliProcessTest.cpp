@@ -1,0 +1,281 @@
+// The command-line tool as a script runs it: a process with arguments, exit code, standard
+// output and standard error, on a simulated unit whose state lives in a file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/HexRecords.h"
+#include "support/TempDir.h"
+
+namespace ombrel {
+namespace {
+
+using testing::HexRecord;
+
+struct ToolRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+
+    std::vector<std::string> errLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(err);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    QJsonObject json() const {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+    }
+};
+
+std::string Quoted(const std::string& arg) {
+    std::string quoted = "'";
+    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class CliProcess : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
+    std::string state() const { return path("unit.json"); }
+
+    // Runs the tool on the simulated unit of the state file, with nothing on standard input.
+    ToolRun tool(std::vector<std::string> args, bool simulated = true) const {
+        if (simulated) args.insert(args.begin(), "--simulate=" + state());
+        std::string command = Quoted(OMBREL_TOOL);
+        for (const std::string& arg : args) command += " " + Quoted(arg);
+        command += " >" + Quoted(path("out.txt")) + " 2>" + Quoted(path("err.txt")) + " </dev/null";
+        const int status = std::system(command.c_str());
+        ToolRun run;
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadAll(path("out.txt"));
+        run.err = ReadAll(path("err.txt"));
+        return run;
+    }
+
+    // A value of `read`'s "key value" lines.
+    static std::string Value(const ToolRun& run, const std::string& key) {
+        std::istringstream in(run.out);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
+        return "<missing " + key + ">";
+    }
+
+    testing::TempDir dir_;
+};
+
+TEST_F(CliProcess, ReadEditWriteReadGivesTheEditedValues) {
+    const ToolRun first = tool({"read", "-o", path("unit.ini")});
+    ASSERT_EQ(first.code, 0) << first.err;
+    // The unit as delivered.
+    EXPECT_EQ(Value(first, "On"), "190");
+    EXPECT_EQ(Value(first, "DynTime"), "150");
+    EXPECT_EQ(Value(first, "Reaction"), "1");
+    EXPECT_EQ(Value(first, "ID"), "5001");
+
+    std::string ini = ReadAll(path("unit.ini"));
+    for (auto [from, to] : {std::pair{"On=190", "On=200"},
+                            {"DynTime=150", "DynTime=0x1234"},
+                            {"Reaction=1", "Reaction=2"}}) {
+        const auto at = ini.find(from);
+        ASSERT_NE(at, std::string::npos) << from << " in\n" << ini;
+        ini.replace(at, std::string(from).size(), to);
+    }
+    WriteAll(path("edited.ini"), ini);
+    const ToolRun write = tool({"write", path("edited.ini")});
+    ASSERT_EQ(write.code, 0) << write.err;
+
+    const ToolRun again = tool({"--json", "read"});
+    ASSERT_EQ(again.code, 0) << again.err;
+    const QJsonObject settings = again.json()["settings"].toObject();
+    EXPECT_EQ(settings["On"].toInt(), 200);
+    EXPECT_EQ(settings["DynTime"].toInt(), 0x1234);
+    EXPECT_EQ(settings["Reaction"].toInt(), 2);
+    EXPECT_EQ(settings["Off"].toInt(), 195);
+}
+
+TEST_F(CliProcess, FlashingLeavesExactlyTheFilesProgramImageInTheUnit) {
+    // Two records: 16 bytes at 0x0000 and 4 at 0x0102; the unit gets blocks 0-4.
+    std::vector<std::uint8_t> low(16);
+    for (int i = 0; i < 16; ++i) low[i] = static_cast<std::uint8_t>(i);
+    WriteAll(path("fw.hex"), HexRecord(0x00, 0x0000, low) + "\n" +
+                                 HexRecord(0x00, 0x0102, {0xDE, 0xAD, 0xBE, 0xEF}) + "\n" +
+                                 ":00000001FF\n");
+    const ToolRun flash = tool({"flash", path("fw.hex"), "--yes"});
+    ASSERT_EQ(flash.code, 0) << flash.err;
+
+    std::string expected(14848 * 2, 'f');
+    expected.replace(0, 32, "000102030405060708090a0b0c0d0e0f");
+    expected.replace(0x102 * 2, 8, "deadbeef");
+    const QJsonObject unit =
+        QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(state()))).object();
+    EXPECT_EQ(unit["flash"].toString().toStdString(), expected);
+
+    // The finished update counted itself: the delivered unit had never been updated.
+    const ToolRun info = tool({"--json", "info"});
+    ASSERT_EQ(info.code, 0) << info.err;
+    EXPECT_EQ(info.json()["updates"].toInt(), 1);
+}
+
+TEST_F(CliProcess, ImageReportsBlocksAndDroppedRecords) {
+    struct Case {
+        const char* name;
+        std::string hex;
+        int code;
+        const char* blocks;
+        const char* highest;
+        const char* outside;
+        const char* straddling;
+    };
+    std::string full;
+    for (int at = 0; at < 0x3A00; at += 16)
+        full +=
+            HexRecord(0x00, static_cast<std::uint16_t>(at), std::vector<std::uint8_t>(16, 0x5A)) +
+            "\n";
+    const std::string end = ":00000001FF\n";
+    const Case cases[] = {
+        {"full", full + end, 0, "232", "0x39FF", "0", "0"},
+        {"partial", HexRecord(0x00, 0x0040, {0x11}) + "\n" + end, 0, "2", "0x0040", "0", "0"},
+        {"empty: only the bootloader's region", HexRecord(0x00, 0x3A00, {1, 2}) + "\n" + end, 2,
+         "0", "-", "0", "0"},
+        {"dropped: past the image, and across the program region's end",
+         HexRecord(0x00, 0x0000, {1}) + "\n" + HexRecord(0x00, 0x4000, {1}) + "\n" +
+             HexRecord(0x00, 0x39F8, std::vector<std::uint8_t>(16, 2)) + "\n" + end,
+         0, "1", "0x0000", "1", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(path("in.hex"), c.hex);
+        const ToolRun run = tool({"image", path("in.hex")}, false);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_EQ(Value(run, "Blocks"), c.blocks);
+        EXPECT_EQ(Value(run, "HighestAddress"), c.highest);
+        EXPECT_EQ(Value(run, "DroppedOutside"), c.outside);
+        EXPECT_EQ(Value(run, "DroppedStraddling"), c.straddling);
+    }
+}
+
+TEST_F(CliProcess, ImageWritesTheProgramImage) {
+    WriteAll(path("in.hex"), HexRecord(0x00, 0x0010, {0xAB, 0xCD}) + "\n:00000001FF\n");
+    const ToolRun run = tool({"image", path("in.hex"), "-o", path("out.bin")}, false);
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::string expected(14848, '\xFF');
+    expected[0x10] = '\xAB';
+    expected[0x11] = '\xCD';
+    EXPECT_EQ(ReadAll(path("out.bin")), expected);
+}
+
+TEST_F(CliProcess, BadInputGivesItsExitCodeAndOneLineAndLeavesTheUnitAlone) {
+    ASSERT_EQ(tool({"version"}).code, 0);  // the state file exists from here on
+    const std::string before = ReadAll(state());
+
+    WriteAll(path("bad.hex"), ":10000000ZZ\n");
+    WriteAll(path("damaged.ini"), "[settings]\nOutput=0\nOn=190\n");  // most keys missing
+    WriteAll(path("range.ini"),
+             "[settings]\nOutput=0\nOn=300\nOff=195\nDynTime=150\nLED1Logic=1\nLED2Logic=2\n"
+             "LED3Logic=4\nVibration=0\nLED1Bright=2\nLED2Bright=2\nLED3Bright=2\nFlashTime=50\n"
+             "LG1=127\nLG2=0\nReaction=1\n");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    };
+    const Case cases[] = {
+        {{"write", path("missing.ini")}, 2},
+        {{"flash", path("missing.hex"), "--yes"}, 2},
+        {{"flash", path("bad.hex"), "--yes"}, 2},
+        {{"write", path("damaged.ini")}, 2},
+        {{"write", path("range.ini")}, 2},
+        {{"eeprom", "set", "254", "1"}, 2},
+        {{"eeprom", "set", "16", "256"}, 2},
+        {{"eeprom", "get", "300"}, 2},
+        {{"eeprom", "get", "20", "10"}, 2},
+        {{"calibrate", "--initials", "ABCD"}, 2},
+        {{"calibrate", "--initials", "AB", "--date", "2026-02-30"}, 2},
+        {{"watch", "--count", "x"}, 2},
+        {{"frobnicate"}, 2},
+        {{"read", "--bogus"}, 2},
+        {{}, 2},
+        {{"--port", "42", "read"}, 3},
+        {{"--port", "banana", "read"}, 2},
+        // Without --yes and without an answer the update does not start.
+        {{"flash", path("fw.hex")}, 2},
+    };
+    WriteAll(path("fw.hex"), HexRecord(0x00, 0x0000, {1, 2, 3}) + "\n:00000001FF\n");
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const ToolRun run = tool(c.args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        const std::vector<std::string> lines = run.errLines();
+        // The question before an update is the one other thing standard error may hold.
+        const bool asked = c.args.size() == 2 && c.args[0] == "flash";
+        if (!asked) {
+            EXPECT_EQ(lines.size(), 1u) << run.err;
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("ombrel: ", 0), 0u) << run.err;
+        EXPECT_EQ(ReadAll(state()), before);
+    }
+}
+
+TEST_F(CliProcess, FailuresReadInEnglishAndAsJsonWithTheirCode) {
+    const ToolRun run = tool({"--json", "--port", "42", "read"});
+    EXPECT_EQ(run.code, 3);
+    const QJsonObject doc = run.json();
+    EXPECT_FALSE(doc["ok"].toBool(true));
+    EXPECT_EQ(doc["error"].toObject()["code"].toInt(), 3);
+    EXPECT_EQ(run.errLines().size(), 1u);
+    EXPECT_NE(run.err.find("No adapter with port ID 42"), std::string::npos) << run.err;
+}
+
+TEST_F(CliProcess, ListPrintsThePortIdThatPortTakes) {
+    const ToolRun list = tool({"list"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    const std::string port = list.out.substr(0, list.out.find('\t'));
+    EXPECT_EQ(list.out, port + "\tFT232R\n");
+    const ToolRun version = tool({"--port", port, "version"});
+    EXPECT_EQ(version.code, 0) << version.err;
+    EXPECT_NE(version.out.find("ID:5001"), std::string::npos) << version.out;
+}
+
+TEST_F(CliProcess, EepromBytesAndAFirstCalibrationStayInTheUnit) {
+    // Day 0xFF: the unit has no first calibration yet.
+    for (const char* address : {"240", "241", "242"})
+        ASSERT_EQ(tool({"eeprom", "set", address, "0xFF"}).code, 0);
+    const ToolRun listed = tool({"eeprom", "get", "240", "242"});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.out, "Adr:240 -> 0xFF (255)\nAdr:241 -> 0xFF (255)\nAdr:242 -> 0xFF (255)\n");
+
+    const ToolRun calibrate = tool({"calibrate", "--initials", "ÄBC", "--date", "2026-12-13"});
+    ASSERT_EQ(calibrate.code, 0) << calibrate.err;
+    const ToolRun info = tool({"--json", "info"});
+    ASSERT_EQ(info.code, 0) << info.err;
+    const QJsonObject doc = info.json();
+    const QJsonObject date = doc["firstCalibration"].toObject();
+    EXPECT_EQ(date["day"].toInt(), 13);
+    EXPECT_EQ(date["month"].toInt(), 12);
+    EXPECT_EQ(date["year"].toInt(), 2026);
+    EXPECT_EQ(doc["initials"].toArray()[0].toString(), QString::fromUtf8("Ä"));
+    EXPECT_EQ(doc["calibrations"].toInt(), 2);  // delivered calibrated once
+}
+
+}  // namespace
+}  // namespace ombrel
