@@ -41,9 +41,12 @@ int Run(int argc, char** argv) {
     GlobalOptions global;
     app.add_option("--port", global.port, _("Port-ID des Adapters (Vorgabe: der erste)"));
     app.add_flag("--json", global.json, _("Ergebnisse als ein JSON-Dokument ausgeben"));
-    app.add_flag("--simulate{*}", global.simulate,
-                 _("Simuliertes Gerät; mit =DATEI.json wird sein Zustand dort geladen und "
-                   "gespeichert"));
+    CLI::Option* simulate =
+        app.add_option("--simulate", global.simulate,
+                       _("Simuliertes Gerät; mit =DATEI.json wird sein Zustand dort geladen und "
+                         "gespeichert"))
+            ->expected(0, 1)
+            ->option_text("[=STATE.json]");
     app.add_flag("--keep-connected", global.keepConnected,
                  _("Gerät am Ende im Kommunikationsmodus lassen"));
     app.add_flag("-v,--verbose", global.verbose, _("Protokoll und Datenverkehr ausgeben"));
@@ -82,6 +85,7 @@ int Run(int argc, char** argv) {
         return out.finish(Failure(ExitCode::BadInput, e.what()));
     }
 
+    if (simulate->count() > 0 && global.simulate.empty()) global.simulate = kSimulateWithoutFile;
     Session session(global);
     for (const Command& command : commands) {
         if (!command.parsed->parsed()) continue;

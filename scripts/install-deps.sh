@@ -5,6 +5,8 @@ packages=(
   build-essential cmake ninja-build pkg-config gettext
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
   libftdi1-dev libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # the command line, and the converter its benchmark compares against
+  libcli11-dev srecord
   # the package and its checks
   dpkg-dev lintian desktop-file-utils appstream
   # the fuzz targets: clang with libFuzzer and the sanitizer runtimes
