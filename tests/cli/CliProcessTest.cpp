@@ -256,6 +256,19 @@ TEST_F(CliProcess, ListPrintsThePortIdThatPortTakes) {
     EXPECT_NE(version.out.find("ID:5001"), std::string::npos) << version.out;
 }
 
+// Without a file the simulated unit lives for one call: wherever the option stands, the word
+// after it stays a command, and no state file appears.
+TEST_F(CliProcess, SimulateWithoutAFileTakesNoCommandForItsFile) {
+    const std::vector<std::vector<std::string>> calls = {
+        {"--simulate", "version"}, {"version", "--simulate"}, {"--simulate", "--json", "version"}};
+    for (const auto& args : calls) {
+        const ToolRun run = tool(args, false);
+        EXPECT_EQ(run.code, 0) << args[0] << " " << args[1] << ": " << run.err;
+        EXPECT_NE(run.out.find("5001"), std::string::npos) << run.out;
+    }
+    EXPECT_FALSE(std::ifstream(state()).good());
+}
+
 TEST_F(CliProcess, EepromBytesAndAFirstCalibrationStayInTheUnit) {
     // Day 0xFF: the unit has no first calibration yet.
     for (const char* address : {"240", "241", "242"})
