@@ -14,7 +14,6 @@
 
 #include "Keywords.h"
 #include "Preferences.h"
-#include "locale/Localisation.h"
 #include "app/localisation/WindowTranslation.h"
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/SpeedButton.h"
@@ -23,6 +22,7 @@
 #include "dongle/AdapterLayer.h"
 #include "dongle/PlatformServices.h"
 #include "dongle/Text.h"
+#include "locale/Localisation.h"
 
 namespace ombrel {
 

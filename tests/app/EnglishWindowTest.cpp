@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "WindowFixture.h"
-#include "locale/Localisation.h"
 #include "app/widgets/RadioGroup.h"
 #include "dongle/Text.h"
+#include "locale/Localisation.h"
 
 namespace ombrel::testing {
 namespace {

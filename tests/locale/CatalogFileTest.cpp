@@ -101,7 +101,9 @@ const char* const kAddedMessages[] = {
     "Einstellungsdatei übertragen und durch erneutes Auslesen prüfen",
     "Einstellungsdatei (.ini)",
     "Einrichten von Taster-Geräten über einen Dongle, ohne Fenster",
-    "Rückgabewerte: 0 Erfolg; 1 das Gerät hat geantwortet, der Vorgang ist aber fehlgeschlagen; 2 Aufruf- oder Dateifehler; 3 kein Adapter, unbekannte Port-ID oder Zugriff verweigert; 4 keine oder falsche Antwort vom Gerät.",
+    "Rückgabewerte: 0 Erfolg; 1 das Gerät hat geantwortet, der Vorgang ist aber fehlgeschlagen; 2 "
+    "Aufruf- oder Dateifehler; 3 kein Adapter, unbekannte Port-ID oder Zugriff verweigert; 4 keine "
+    "oder falsche Antwort vom Gerät.",
     "Version ausgeben und beenden",
     "Diese Hilfe ausgeben und beenden",
     "Port-ID des Adapters (Vorgabe: der erste)",

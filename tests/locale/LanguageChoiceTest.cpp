@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "locale/Localisation.h"
 #include "dongle/Text.h"
 #include "locale/LocaleTestSupport.h"
+#include "locale/Localisation.h"
 
 namespace ombrel {
 namespace {

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "locale/Localisation.h"
 #include "app/localisation/WindowTranslation.h"
 #include "dongle/Text.h"
 #include "locale/LocaleTestSupport.h"
+#include "locale/Localisation.h"
 
 namespace ombrel {
 namespace {

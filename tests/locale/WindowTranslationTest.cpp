@@ -10,9 +10,9 @@
 #include <QRadioButton>
 #include <QWidget>
 
-#include "locale/Localisation.h"
 #include "app/localisation/WindowTranslation.h"
 #include "locale/LocaleTestSupport.h"
+#include "locale/Localisation.h"
 
 namespace ombrel {
 namespace {
