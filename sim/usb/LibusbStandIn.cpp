@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EmulatedChip.h"
+#include "EnvironmentChips.h"
 #include "UsbEmulator.h"
 
 struct libusb_context {
@@ -243,6 +244,13 @@ private:
 
 EmulatorImpl& Instance() {
     static EmulatorImpl instance;
+    static const bool pluggedIn = [] {
+        const std::string problems =
+            PlugInChipsFromEnvironment(instance, std::getenv("OMBREL_USBEMU_CHIPS"));
+        if (!problems.empty()) std::fprintf(stderr, "libusb stand-in: %s\n", problems.c_str());
+        return true;
+    }();
+    (void)pluggedIn;
     return instance;
 }
 

@@ -1,17 +1,12 @@
 // The command-line tool as a script runs it: a process with arguments, exit code, standard
 // output and standard error, on a simulated unit whose state lives in a file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/ToolProcess.h"
 #include "support/HexRecords.h"
 #include "support/TempDir.h"
 
@@ -19,37 +14,9 @@ namespace ombrel {
 namespace {
 
 using testing::HexRecord;
-
-struct ToolRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-
-    std::vector<std::string> errLines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(err);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    QJsonObject json() const {
-        return QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
-    }
-};
-
-std::string Quoted(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing::ReadAll;
+using testing::ToolRun;
+using testing::WriteAll;
 
 class CliProcess : public ::testing::Test {
 protected:
@@ -59,15 +26,7 @@ protected:
     // Runs the tool on the simulated unit of the state file, with nothing on standard input.
     ToolRun tool(std::vector<std::string> args, bool simulated = true) const {
         if (simulated) args.insert(args.begin(), "--simulate=" + state());
-        std::string command = Quoted(OMBREL_TOOL);
-        for (const std::string& arg : args) command += " " + Quoted(arg);
-        command += " >" + Quoted(path("out.txt")) + " 2>" + Quoted(path("err.txt")) + " </dev/null";
-        const int status = std::system(command.c_str());
-        ToolRun run;
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadAll(path("out.txt"));
-        run.err = ReadAll(path("err.txt"));
-        return run;
+        return testing::RunTool({}, args, dir_.path());
     }
 
     // A value of `read`'s "key value" lines.
