@@ -3,33 +3,9 @@
 #include <QJsonArray>
 #include <utility>
 
+#include "settings/SettingsFile.h"
+
 namespace ombrel::cli {
-namespace {
-
-struct NamedField {
-    const char* key;
-    SettingsField field;
-};
-
-// In settings-file order; DynTime, two bytes, is read whole below.
-constexpr NamedField kByteFields[] = {
-    {"Output", SettingsField::Output},
-    {"On", SettingsField::On},
-    {"Off", SettingsField::Off},
-    {"LED1Logic", SettingsField::LED1Logic},
-    {"LED2Logic", SettingsField::LED2Logic},
-    {"LED3Logic", SettingsField::LED3Logic},
-    {"Vibration", SettingsField::Vibration},
-    {"LED1Bright", SettingsField::LED1Bright},
-    {"LED2Bright", SettingsField::LED2Bright},
-    {"LED3Bright", SettingsField::LED3Bright},
-    {"FlashTime", SettingsField::FlashTime},
-    {"LG1", SettingsField::LG1},
-    {"LG2", SettingsField::LG2},
-    {"Reaction", SettingsField::Reaction},
-};
-
-}  // namespace
 
 std::string VersionText(std::uint8_t version) {
     return "V" + std::to_string(version / 10) + "." + std::to_string(version % 10);
@@ -38,13 +14,9 @@ std::string VersionText(std::uint8_t version) {
 void ReportReadout(const ReadoutReply& reply, Output& out) {
     const SettingsRecord record = reply.Settings();
     QJsonObject settings;
-    auto setting = [&](const char* key, int value) {
-        out.line(std::string(key) + " " + std::to_string(value));
-        settings.insert(key, value);
-    };
-    for (std::size_t i = 0; i < std::size(kByteFields); ++i) {
-        setting(kByteFields[i].key, record[kByteFields[i].field]);
-        if (kByteFields[i].field == SettingsField::Off) setting("DynTime", record.DynTime());
+    for (const NamedSetting& setting : NamedSettings(record)) {
+        out.line(std::string(setting.key) + " " + std::to_string(setting.value));
+        settings.insert(setting.key, static_cast<int>(setting.value));
     }
     out.set("settings", settings);
 

@@ -44,6 +44,14 @@ std::uint8_t LowByte(std::int32_t value) {
 
 }  // namespace
 
+std::vector<NamedSetting> NamedSettings(const SettingsRecord& record) {
+    std::vector<NamedSetting> named;
+    for (const ByteKey& k : kBeforeDynTime) named.push_back({k.key, record[k.field]});
+    named.push_back({kDynTimeKey, record.DynTime()});
+    for (const ByteKey& k : kAfterDynTime) named.push_back({k.key, record[k.field]});
+    return named;
+}
+
 SettingsSaveResult SaveSettingsFile(const std::string& path, const SettingsFileContent& content) {
     const auto failure = [&path]() {
         return SettingsSaveResult{Format(_("nach %s kann nicht geschrieben werden"), path.c_str())};
@@ -51,11 +59,9 @@ SettingsSaveResult SaveSettingsFile(const std::string& path, const SettingsFileC
     IniFile ini;
     if (ini.Load(path) == IniFile::LoadStatus::Unreadable) return failure();
 
-    const SettingsRecord& r = content.record;
     ini.WriteInteger(kSettingsSection, kVersionKey, kSettingsFileVersion);
-    for (const ByteKey& k : kBeforeDynTime) ini.WriteInteger(kSettingsSection, k.key, r[k.field]);
-    ini.WriteInteger(kSettingsSection, kDynTimeKey, r.DynTime());
-    for (const ByteKey& k : kAfterDynTime) ini.WriteInteger(kSettingsSection, k.key, r[k.field]);
+    for (const NamedSetting& setting : NamedSettings(content.record))
+        ini.WriteInteger(kSettingsSection, setting.key, static_cast<std::int32_t>(setting.value));
     ini.WriteString(kSettingsSection, kLegendKey, LegendToFile(content.legend));
 
     if (!ini.Save(path)) return failure();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "settings/SettingsRecord.h"
 
@@ -23,6 +24,14 @@ struct SettingsSaveResult {
     std::string error;
     bool ok() const { return error.empty(); }
 };
+
+// The fifteen settings under their file keys, in file order (`DynTime` as its two-byte
+// value), for whatever shows a record by those names.
+struct NamedSetting {
+    const char* key;
+    unsigned value;
+};
+std::vector<NamedSetting> NamedSettings(const SettingsRecord& record);
 
 // Writes `Version`, the fifteen settings keys and `Legend` into the section `settings` of
 // `path`. Other sections, keys and comments of an existing file are kept. The file is
