@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <thread>
 
 #include "Clock.h"
@@ -5,17 +6,25 @@
 namespace ombrel {
 
 void Clock::sleepFor(Duration d) {
+    // The end is fixed before anything runs, so neither a repaint nor the time the slices
+    // themselves take can lengthen the wait; a repaint that runs past the end only ends it.
+    const Duration end = now() + d;
     if (!observer_ || observing_) {
-        pass(d);
+        pass(end - now());
         return;
     }
-    while (d > Duration::zero()) {
-        const Duration slice = d < kWaitSlice ? d : kWaitSlice;
-        pass(slice);
-        d -= slice;
-        observing_ = true;
-        observer_();
-        observing_ = false;
+    for (;;) {
+        const Duration t = now();
+        if (t >= end) return;
+        const Duration due = lastObserved_ ? *lastObserved_ + kWaitSlice : t;
+        if (t >= due) {
+            lastObserved_ = t;
+            observing_ = true;
+            observer_();
+            observing_ = false;
+            continue;
+        }
+        pass(std::min(end, due) - t);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace ombrel {
 
@@ -19,14 +20,16 @@ public:
     // Monotonic time since an arbitrary origin.
     virtual Duration now() const = 0;
 
-    // Waits d. With a wait observer, the wait is cut into slices of at most kWaitSlice and
-    // the observer runs after each, so a window can repaint while the program waits on a
-    // unit. The slices add up to d exactly.
+    // Waits d: the wait ends d after it starts, whatever runs inside it. With a wait
+    // observer, the observer runs inside waits whenever kWaitSlice has passed since its
+    // last turn (at once, when it has not run for that long), so a window can repaint
+    // while the program waits on a unit; its time comes out of the wait, and a wait whose
+    // end the observer overran returns at once. It never runs after a wait's end.
     void sleepFor(Duration d);
     void sleepMs(int ms) { sleepFor(std::chrono::milliseconds(ms)); }
 
     // Runs during waits, as above; an empty function turns it off. A wait the observer
-    // itself starts does not call it again.
+    // itself starts does not call it again: it passes in one piece, towards its own end.
     void setWaitObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
 protected:
@@ -36,6 +39,9 @@ protected:
 private:
     std::function<void()> observer_;
     bool observing_ = false;
+    // When the observer last started its turn; the next one is due a slice later, in this
+    // wait or in the next, so a run of short waits repaints as often as one long one.
+    std::optional<Duration> lastObserved_;
 };
 
 class SteadyClock final : public Clock {
