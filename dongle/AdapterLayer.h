@@ -38,6 +38,8 @@ public:
     static constexpr int kDrainPollMs = 10;
 
     AdapterLayer(AdapterLibrary& library, Clock& clock) : lib_(library), clock_(clock) {}
+    // The clock the adapter's waits run on, for an operation that measures its own.
+    Clock& clock() { return clock_; }
 
     // Accepted adapters (FT232R, FT-X) in ascending device index, at most `limit`. Those
     // left out because access was refused or another program holds them go to `refused`.

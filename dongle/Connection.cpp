@@ -1,5 +1,8 @@
 #include "dongle/Connection.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "dongle/Text.h"
 
 namespace ombrel {
@@ -10,8 +13,14 @@ constexpr int kAfterPowerUpMs = 50;
 ConnectOutcome ConnectUnit(const UnitLink& link, bool rawOutput,
                            const std::function<void()>& poweredUp) {
     PowerUpInCommunicationMode(link.adapters, link.platform, link.handle);
+    // The wait counts from the power-up: what the front end does now (a window enables
+    // itself again) happens inside it, not before it.
+    Clock& clock = link.adapters.clock();
+    const Clock::Duration poweredAt = clock.now();
     if (poweredUp) poweredUp();
-    link.platform.sleepMs(kAfterPowerUpMs);
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - poweredAt).count();
+    link.platform.sleepMs(static_cast<int>(std::max<long long>(kAfterPowerUpMs - spent, 0)));
 
     ConnectOutcome outcome;
     outcome.identity = RequestIdentity(link.adapters, link.handle, 0xF0);
