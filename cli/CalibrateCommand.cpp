@@ -1,8 +1,10 @@
 // `calibrate`: the service calibration of the three references.
 #include <CLI/CLI.hpp>
-#include <QDate>
-#include <QString>
+#include <array>
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "checks/CalibrationRun.h"
 #include "cli/Commands.h"
@@ -17,23 +19,64 @@ struct CalibrateOptions {
     std::string date;
 };
 
+// The characters of UTF-8 text; nothing when it is not valid UTF-8.
+std::optional<std::vector<char32_t>> DecodeUtf8(const std::string& text) {
+    std::vector<char32_t> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80   ? 1
+                                   : lead < 0xC2 ? 0
+                                   : lead < 0xE0 ? 2
+                                   : lead < 0xF0 ? 3
+                                   : lead < 0xF5 ? 4
+                                                 : 0;
+        if (length == 0 || i + length > text.size()) return {};
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return {};
+            c = c << 6 | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past Unicode are no characters.
+        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < kSmallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return {};
+        characters.push_back(c);
+        i += length;
+    }
+    return characters;
+}
+
 // One to three characters, each with a byte in Latin-1, as the unit stores them.
 std::optional<std::array<std::uint8_t, 3>> ParseInitials(const std::string& text) {
-    const QList<uint> characters = QString::fromStdString(text).toUcs4();
-    if (characters.isEmpty() || characters.size() > 3) return {};
+    const auto characters = DecodeUtf8(text);
+    if (!characters || characters->empty() || characters->size() > 3) return {};
     std::array<std::uint8_t, 3> bytes{};
-    for (qsizetype i = 0; i < characters.size(); ++i) {
-        if (characters[i] > 0xFF || characters[i] < 0x20) return {};
-        bytes[static_cast<std::size_t>(i)] = TesterInitialByte(characters[i]);
+    for (std::size_t i = 0; i < characters->size(); ++i) {
+        const char32_t c = (*characters)[i];
+        if (c > 0xFF || c < 0x20) return {};
+        bytes[i] = TesterInitialByte(c);
     }
     return bytes;
 }
 
 // YYYY-MM-DD, a real day, in the years one byte from 2000 can hold.
 std::optional<LocalDate> ParseDate(const std::string& text) {
-    const QDate date = QDate::fromString(QString::fromStdString(text), Qt::ISODate);
-    if (!date.isValid() || text.size() != 10 || date.year() < 2000 || date.year() > 2255) return {};
-    return LocalDate{date.year(), date.month(), date.day()};
+    const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
+        int value = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return {};
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return {};
+    const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    if (!year || !month || !day || *year < 2000 || *year > 2255) return {};
+    const std::chrono::year_month_day date{std::chrono::year(*year),
+                                           std::chrono::month(static_cast<unsigned>(*month)),
+                                           std::chrono::day(static_cast<unsigned>(*day))};
+    if (!date.ok()) return {};
+    return LocalDate{*year, *month, *day};
 }
 
 std::optional<int> QuietReaction(Session& session) {

@@ -1,6 +1,5 @@
 // `eeprom get` and `eeprom set`: single bytes of the unit's EEPROM, as the service window.
 #include <CLI/CLI.hpp>
-#include <QJsonArray>
 #include <memory>
 
 #include "cli/Commands.h"
@@ -56,10 +55,10 @@ Outcome RunGet(Session& session, Output& out, const EepromOptions& options) {
     if (Outcome connected = session.connect(); connected.failed()) return connected;
     const std::vector<EepromValue> values = ListEepromRange(
         session.adapters(), session.platform(), session.log(), session.handle(), *first, *last);
-    QJsonArray json;
+    Json json = Json::array();
     for (const EepromValue& v : values) {
         out.line(EepromListingLine(v.address, v.value));
-        json.append(QJsonObject{{"address", v.address}, {"value", v.value}});
+        json.push_back(Json{{"address", v.address}, {"value", v.value}});
     }
     out.set("values", json);
     if (static_cast<int>(values.size()) != *last - *first + 1)

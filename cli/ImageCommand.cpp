@@ -1,10 +1,9 @@
 // `image`: the update's file handling as a dry run; no unit is involved.
 #include <CLI/CLI.hpp>
-#include <QFile>
-#include <QSaveFile>
 #include <memory>
 
 #include "cli/Commands.h"
+#include "dongle/AtomicFile.h"
 #include "dongle/Text.h"
 #include "firmware/UpdateCommand.h"
 
@@ -23,11 +22,8 @@ std::string Hex(std::uint32_t value) {
 }
 
 bool WriteImage(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
-    return file.commit();
+    return ReplaceFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 Outcome RunImage(Session&, Output& out, const ImageOptions& options) {
@@ -53,8 +49,7 @@ Outcome RunImage(Session&, Output& out, const ImageOptions& options) {
     out.line("Blocks " + std::to_string(empty ? 0 : summary.blocks));
     out.line("DroppedOutside " + std::to_string(summary.dropped.outsideRegions));
     out.line("DroppedStraddling " + std::to_string(summary.dropped.pastRegionEnd));
-    out.set("highestAddress",
-            empty ? QJsonValue() : QJsonValue(static_cast<qint64>(summary.highestAddress)));
+    out.set("highestAddress", empty ? Json() : Json(summary.highestAddress));
     out.set("blocks", empty ? 0 : summary.blocks);
     out.set("droppedOutside", summary.dropped.outsideRegions);
     out.set("droppedStraddling", summary.dropped.pastRegionEnd);

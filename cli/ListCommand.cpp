@@ -1,6 +1,5 @@
 // `list`: the adapters, each with the exact value --port takes.
 #include <CLI/CLI.hpp>
-#include <QJsonArray>
 
 #include "cli/Commands.h"
 #include "dongle/AccessAdvice.h"
@@ -23,19 +22,18 @@ const char* ChipName(FtDeviceType type) {
 Outcome RunList(Session& session, Output& out) {
     std::vector<RefusedAdapter> refused;
     const std::vector<AdapterEntry> found = session.listAdapters(&refused);
-    QJsonArray adapters;
+    Json adapters = Json::array();
     for (const AdapterEntry& entry : found) {
         out.line(std::to_string(entry.portId) + "\t" + ChipName(entry.type) +
                  (entry.location.empty() ? "" : "\t" + entry.location));
-        adapters.append(QJsonObject{{"port", static_cast<qint64>(entry.portId)},
-                                    {"chip", ChipName(entry.type)},
-                                    {"location", QString::fromStdString(entry.location)}});
+        adapters.push_back(Json{
+            {"port", entry.portId}, {"chip", ChipName(entry.type)}, {"location", entry.location}});
     }
-    QJsonArray refusedJson;
+    Json refusedJson = Json::array();
     for (const RefusedAdapter& r : refused)
-        refusedJson.append(
-            QJsonObject{{"location", QString::fromStdString(r.location)},
-                        {"cause", r.status == FtStatus::AccessDenied ? "access denied" : "busy"}});
+        refusedJson.push_back(
+            Json{{"location", r.location},
+                 {"cause", r.status == FtStatus::AccessDenied ? "access denied" : "busy"}});
     out.set("adapters", adapters);
     out.set("refused", refusedJson);
     std::string advice;

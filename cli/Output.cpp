@@ -1,31 +1,41 @@
 #include "cli/Output.h"
 
-#include <QJsonDocument>
 #include <cstdio>
 
+#include "dongle/JsonText.h"
+
 namespace ombrel::cli {
+namespace {
+
+void Write(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+}  // namespace
 
 void Output::line(const std::string& text) {
     if (json_) return;
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    Write(text);
     std::fputc('\n', stdout);
 }
 
-void Output::set(const QString& key, const QJsonValue& value) {
-    if (json_) document_.insert(key, value);
+void Output::set(const std::string& key, Json value) {
+    if (json_) document_[key] = std::move(value);
+}
+
+void Output::record(const Json& object) {
+    if (!json_) return;
+    Write(CompactJson(object) + "\n");
+    std::fflush(stdout);
 }
 
 int Output::finish(const Outcome& outcome) {
     const int code = static_cast<int>(outcome.code);
     if (json_) {
-        document_.insert(QStringLiteral("ok"), !outcome.failed());
+        document_["ok"] = !outcome.failed();
         if (outcome.failed())
-            document_.insert(
-                QStringLiteral("error"),
-                QJsonObject{{QStringLiteral("code"), code},
-                            {QStringLiteral("message"), QString::fromStdString(outcome.message)}});
-        const QByteArray text = QJsonDocument(document_).toJson(QJsonDocument::Indented);
-        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+            document_["error"] = Json{{"code", code}, {"message", outcome.message}};
+        Write(streaming_ ? CompactJson(document_) + "\n" : IndentedJson(document_));
     }
     std::fflush(stdout);
     if (outcome.failed()) std::fprintf(stderr, "ombrel: %s\n", outcome.message.c_str());

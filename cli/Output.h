@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QJsonObject>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "cli/Outcome.h"
 
 namespace ombrel::cli {
+
+using Json = nlohmann::json;
 
 // Where results go: lines on standard output, or with --json one JSON document holding
 // them under fixed English keys, written once at the end, also on failure. A failure's
@@ -18,14 +20,21 @@ public:
     // A result line; in JSON mode the caller sets keys instead.
     void line(const std::string& text);
     // A key of the JSON document (ignored without --json).
-    void set(const QString& key, const QJsonValue& value);
+    void set(const std::string& key, Json value);
+
+    // For a command that streams its results as JSON Lines: one object per line, written
+    // and flushed at once; the document that finish() writes then holds only what the
+    // command set for its summary line, written compact on one line too.
+    void record(const Json& object);
+    void streamLines() { streaming_ = true; }
 
     // Writes the document (JSON mode) and the failure's line; returns the exit code.
     int finish(const Outcome& outcome);
 
 private:
     bool json_;
-    QJsonObject document_;
+    bool streaming_ = false;
+    Json document_ = Json::object();
 };
 
 }  // namespace ombrel::cli

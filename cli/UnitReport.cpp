@@ -1,6 +1,5 @@
 #include "cli/UnitReport.h"
 
-#include <QJsonArray>
 #include <utility>
 
 #include "settings/SettingsFile.h"
@@ -13,42 +12,40 @@ std::string VersionText(std::uint8_t version) {
 
 void ReportReadout(const ReadoutReply& reply, Output& out) {
     const SettingsRecord record = reply.Settings();
-    QJsonObject settings;
+    Json settings = Json::object();
     for (const NamedSetting& setting : NamedSettings(record)) {
         out.line(std::string(setting.key) + " " + std::to_string(setting.value));
-        settings.insert(setting.key, static_cast<int>(setting.value));
+        settings[setting.key] = static_cast<int>(setting.value);
     }
     out.set("settings", settings);
 
     out.line("Firmware " + VersionText(reply.FirmwareVersion()));
     out.line("ID " + std::to_string(reply.UnitId()));
     out.line("RequiredManager " + VersionText(reply.RequiredManagerVersion()) + "x");
-    out.set("identity",
-            QJsonObject{{"firmware", QString::fromStdString(VersionText(reply.FirmwareVersion()))},
-                        {"id", reply.UnitId()},
-                        {"requiredManager",
-                         QString::fromStdString(VersionText(reply.RequiredManagerVersion()))}});
+    out.set("identity", Json{{"firmware", VersionText(reply.FirmwareVersion())},
+                             {"id", reply.UnitId()},
+                             {"requiredManager", VersionText(reply.RequiredManagerVersion())}});
 
-    QJsonArray references;
+    Json references = Json::array();
     for (std::size_t k = 0; k < ReadoutReply::kReferenceCount; ++k) {
         out.line("Reference" + std::to_string(k + 1) + " " + std::to_string(reply.Reference(k)));
-        references.append(reply.Reference(k));
+        references.push_back(reply.Reference(k));
     }
     out.set("references", references);
     out.line(std::string("NeedsCalibration ") + (reply.NeedsCalibration() ? "1" : "0"));
     out.set("needsCalibration", reply.NeedsCalibration());
 
-    const std::pair<const char*, qint64> live[] = {
+    const std::pair<const char*, std::int64_t> live[] = {
         {"Counter", reply.Counter()}, {"T", reply.T()},          {"TK", reply.TK()},
         {"Temp", reply.Temp()},       {"Tref", reply.Tref()},    {"Ton", reply.Ton()},
         {"Toff", reply.Toff()},       {"Status", reply.Status()}};
-    QJsonObject liveJson;
+    Json liveJson = Json::object();
     for (const auto& [key, value] : live) {
         out.line(std::string(key) + " " + std::to_string(value));
-        liveJson.insert(key, value);
+        liveJson[key] = value;
     }
-    liveJson.insert("button", reply.StatusBit(ReadoutReply::kStatusButton));
-    liveJson.insert("output", reply.StatusBit(ReadoutReply::kStatusOutput));
+    liveJson["button"] = reply.StatusBit(ReadoutReply::kStatusButton);
+    liveJson["output"] = reply.StatusBit(ReadoutReply::kStatusOutput);
     out.set("live", liveJson);
 }
 

@@ -1,6 +1,5 @@
 // `version` and `info`: the unit's identity and its history, as the window's buttons give them.
 #include <CLI/CLI.hpp>
-#include <QJsonArray>
 
 #include "cli/Commands.h"
 #include "cli/UnitReport.h"
@@ -17,9 +16,9 @@ Outcome RunVersion(Session& session, Output& out) {
     const IdentityAnswer& id = version.identity;
     // The log's lines are the window's answer: version, ID, and whether this program fits.
     for (const std::string& line : session.log().lines()) out.line(line);
-    out.set("firmware", QString::fromStdString(VersionText(id.firmwareVersion())));
+    out.set("firmware", VersionText(id.firmwareVersion()));
     out.set("id", id.unitId());
-    out.set("requiredManager", QString::fromStdString(VersionText(id.requiredManagerVersion())));
+    out.set("requiredManager", VersionText(id.requiredManagerVersion()));
     out.set("compatible", version.compatible());
     return {};
 }
@@ -32,16 +31,15 @@ Outcome RunInfo(Session& session, Output& out) {
     if (info.firstCalibration) {
         const UnitInfo::Date& d = *info.firstCalibration;
         out.set("firstCalibration",
-                QJsonObject{{"day", d.day}, {"month", d.month}, {"year", 2000 + d.year}});
-        QJsonArray initials;
-        for (const std::string& initial : info.initials)
-            initials.append(QString::fromStdString(initial));
+                Json{{"day", d.day}, {"month", d.month}, {"year", 2000 + d.year}});
+        Json initials = Json::array();
+        for (const std::string& initial : info.initials) initials.push_back(initial);
         out.set("initials", initials);
     } else {
-        out.set("firstCalibration", QJsonValue::Null);
+        out.set("firstCalibration", nullptr);
     }
-    out.set("calibrations", info.calibrations ? QJsonValue(*info.calibrations) : QJsonValue());
-    out.set("updates", info.updates ? QJsonValue(*info.updates) : QJsonValue());
+    out.set("calibrations", info.calibrations ? Json(*info.calibrations) : Json());
+    out.set("updates", info.updates ? Json(*info.updates) : Json());
     // A count that did not read back means the unit did not answer as it should.
     if (!info.calibrations || !info.updates) return Failure(ExitCode::NoAnswer, NoAnswerText());
     return {};

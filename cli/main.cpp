@@ -40,7 +40,9 @@ int Run(int argc, char** argv) {
     app.set_help_flag("-h,--help", _("Diese Hilfe ausgeben und beenden"));
     GlobalOptions global;
     app.add_option("--port", global.port, _("Port-ID des Adapters (Vorgabe: der erste)"));
-    app.add_flag("--json", global.json, _("Ergebnisse als ein JSON-Dokument ausgeben"));
+    app.add_flag(
+        "--json", global.json,
+        _("Ergebnisse als ein JSON-Dokument ausgeben (watch: eine JSON-Zeile je Abfrage)"));
     CLI::Option* simulate =
         app.add_option("--simulate", global.simulate,
                        _("Simuliertes Gerät; mit =DATEI.json wird sein Zustand dort geladen und "

@@ -1,10 +1,9 @@
 #include "settings/IniFile.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
 #include <filesystem>
 #include <fstream>
+
+#include "dongle/AtomicFile.h"
 
 namespace ombrel {
 
@@ -167,20 +166,7 @@ IniFile::LoadStatus IniFile::Load(const std::string& path) {
 }
 
 bool IniFile::Save(const std::string& path, std::string* detail) const {
-    QSaveFile file(QFile::decodeName(path.c_str()));
-    const auto fail = [&]() {
-        if (detail) *detail = file.errorString().toStdString();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly)) return fail();
-    const std::string text = ToText();
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-        static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return fail();
-    }
-    if (!file.commit()) return fail();
-    return true;
+    return ReplaceFileAtomically(path, ToText(), detail);
 }
 
 std::string IniFile::ToText() const {

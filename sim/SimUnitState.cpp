@@ -1,21 +1,24 @@
 #include "SimUnitState.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
-#include <QStringList>
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "SimBootloader.h"
+#include "dongle/AtomicFile.h"
+#include "dongle/JsonText.h"
 
 namespace ombrel::sim {
 namespace {
@@ -29,45 +32,59 @@ struct UnitState {
     std::uint32_t counter = 0;
 };
 
-QString FileName(const std::string& path) {
-    return QFile::decodeName(path.c_str());
+using Json = nlohmann::json;
+
+std::filesystem::path FileName(const std::string& path) {
+    return std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str()));
 }
 
 void Report(std::string* error, const std::string& path, const std::string& text) {
     if (error != nullptr) *error = path + ": " + text;
 }
 
-std::string Quoted(const QString& key) {
-    return "\"" + key.toStdString() + "\"";
+std::string Quoted(const std::string& key) {
+    return "\"" + key + "\"";
 }
 
-QString ToHex(const std::uint8_t* bytes, std::size_t count) {
+std::string ToHex(const std::uint8_t* bytes, std::size_t count) {
     static constexpr char kDigits[] = "0123456789abcdef";
-    QString text;
-    text.reserve(static_cast<qsizetype>(2 * count));
+    std::string text;
+    text.reserve(2 * count);
     for (std::size_t i = 0; i < count; ++i) {
-        text.append(QLatin1Char(kDigits[bytes[i] >> 4]));
-        text.append(QLatin1Char(kDigits[bytes[i] & 0x0F]));
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0x0F];
     }
     return text;
 }
 
-int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// The characters of UTF-8 text (the parser has checked it), each as its own bytes, so a
+// message can count and show them as a reader sees them.
+std::vector<std::string> Characters(const std::string& text) {
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        characters.push_back(text.substr(i, length));
+        i += length;
+    }
+    return characters;
 }
 
 // Reads the parts of a state; the first part that is wrong ends the reading, and `problem`
 // says what was wrong with it.
 class StateReader {
 public:
-    std::optional<UnitState> Read(const QJsonDocument& document) {
-        const QJsonValue top = document.isObject() ? QJsonValue(document.object()) : QJsonValue();
-        QJsonObject object;
-        QJsonObject identity;
-        QJsonObject sensor;
+    std::optional<UnitState> Read(const Json& top) {
+        Json object;
+        Json identity;
+        Json sensor;
         UnitState state;
         state.flash.resize(SimBootloader::kFlashSize);
         std::uint32_t firmwareVersion = 0;
@@ -77,16 +94,16 @@ public:
             Object(top, "the file", {"eeprom", "flash", "identity", "sensor"}, object) &&
             Hex(object, "eeprom", state.eeprom.data(), state.eeprom.size()) &&
             Hex(object, "flash", state.flash.data(), state.flash.size()) &&
-            Object(object.value("identity"), Quoted("identity"),
+            Object(object["identity"], Quoted("identity"),
                    {"firmwareVersion", "id", "requiredManagerVersion"}, identity) &&
-            Number(identity.value("firmwareVersion"), Quoted("firmwareVersion"), 0xFF,
+            Number(identity.at("firmwareVersion"), Quoted("firmwareVersion"), 0xFF,
                    firmwareVersion) &&
-            Number(identity.value("id"), Quoted("id"), 0xFFFF, id) &&
-            Number(identity.value("requiredManagerVersion"), Quoted("requiredManagerVersion"), 0xFF,
+            Number(identity.at("id"), Quoted("id"), 0xFFFF, id) &&
+            Number(identity.at("requiredManagerVersion"), Quoted("requiredManagerVersion"), 0xFF,
                    requiredManagerVersion) &&
-            Object(object.value("sensor"), Quoted("sensor"), {"counter", "references"}, sensor) &&
-            Number(sensor.value("counter"), Quoted("counter"), 0xFFFFFFFF, state.counter) &&
-            References(sensor.value("references"), state.references);
+            Object(object["sensor"], Quoted("sensor"), {"counter", "references"}, sensor) &&
+            Number(sensor.at("counter"), Quoted("counter"), 0xFFFFFFFF, state.counter) &&
+            References(sensor.at("references"), state.references);
         if (!read) return std::nullopt;
         state.identity.firmwareVersion = static_cast<std::uint8_t>(firmwareVersion);
         state.identity.id = static_cast<std::uint16_t>(id);
@@ -103,34 +120,32 @@ private:
     }
 
     // An object with exactly the keys `expected`.
-    bool Object(const QJsonValue& value, const std::string& name, const QStringList& expected,
-                QJsonObject& object) {
-        if (!value.isObject()) return Fail(name + " must be a JSON object");
-        object = value.toObject();
-        for (const QString& wanted : expected) {
+    bool Object(const Json& value, const std::string& name,
+                const std::vector<std::string>& expected, Json& object) {
+        if (!value.is_object()) return Fail(name + " must be a JSON object");
+        object = value;
+        for (const std::string& wanted : expected) {
             if (!object.contains(wanted)) return Fail(name + " lacks " + Quoted(wanted));
         }
-        for (const QString& found : object.keys()) {
-            if (!expected.contains(found))
+        for (const auto& [found, item] : object.items()) {
+            if (std::find(expected.begin(), expected.end(), found) == expected.end())
                 return Fail(name + " has an unknown key " + Quoted(found));
         }
         return true;
     }
 
-    bool Hex(const QJsonObject& object, const QString& key, std::uint8_t* bytes,
-             std::size_t count) {
-        const QJsonValue value = object.value(key);
-        if (!value.isString()) return Fail(Quoted(key) + " must be a string of hex digits");
-        const QString text = value.toString();
-        if (static_cast<std::size_t>(text.size()) != 2 * count) {
+    bool Hex(const Json& object, const std::string& key, std::uint8_t* bytes, std::size_t count) {
+        const Json& value = object.at(key);
+        if (!value.is_string()) return Fail(Quoted(key) + " must be a string of hex digits");
+        const std::vector<std::string> text = Characters(value.get_ref<const std::string&>());
+        if (text.size() != 2 * count) {
             return Fail(Quoted(key) + " must have " + std::to_string(2 * count) +
                         " hex digits, not " + std::to_string(text.size()));
         }
         for (std::size_t i = 0; i < 2 * count; ++i) {
-            const QChar c = text.at(static_cast<qsizetype>(i));
-            const int digit = HexDigit(c.unicode());
+            const int digit = text[i].size() == 1 ? HexDigit(text[i][0]) : -1;
             if (digit < 0) {
-                return Fail(Quoted(key) + " holds '" + QString(c).toStdString() + "' at position " +
+                return Fail(Quoted(key) + " holds '" + text[i] + "' at position " +
                             std::to_string(i) + ", which is not a hex digit");
             }
             bytes[i / 2] = static_cast<std::uint8_t>(bytes[i / 2] << 4 | digit);
@@ -138,25 +153,23 @@ private:
         return true;
     }
 
-    bool Number(const QJsonValue& value, const std::string& name, std::uint32_t maximum,
+    bool Number(const Json& value, const std::string& name, std::uint32_t maximum,
                 std::uint32_t& number) {
-        // JSON numbers arrive as doubles, which hold every 32-bit value exactly.
-        const double d = value.toDouble(-1.0);
-        if (!value.isDouble() || d < 0 || d > maximum || std::floor(d) != d) {
+        // Whatever the parser made of it, every 32-bit value is exact as a double.
+        const double d = value.is_number() ? value.get<double>() : -1.0;
+        if (d < 0 || d > maximum || std::floor(d) != d) {
             return Fail(name + " must be a whole number from 0 to " + std::to_string(maximum));
         }
         number = static_cast<std::uint32_t>(d);
         return true;
     }
 
-    bool References(const QJsonValue& value, std::array<std::uint16_t, 3>& references) {
-        const QJsonArray list = value.toArray();
-        if (!value.isArray() || list.size() != static_cast<qsizetype>(references.size()))
+    bool References(const Json& value, std::array<std::uint16_t, 3>& references) {
+        if (!value.is_array() || value.size() != references.size())
             return Fail(Quoted("references") + " must be a list of 3 numbers");
         for (std::size_t k = 0; k < references.size(); ++k) {
             std::uint32_t reference = 0;
-            if (!Number(list.at(static_cast<qsizetype>(k)), "reference " + std::to_string(k + 1),
-                        0xFFFF, reference))
+            if (!Number(value[k], "reference " + std::to_string(k + 1), 0xFFFF, reference))
                 return false;
             references[k] = static_cast<std::uint16_t>(reference);
         }
@@ -175,51 +188,49 @@ void Apply(UnitState state, SimUnit& unit) {
     unit.bootloader->setFlash(state.flash);
 }
 
-QJsonDocument Document(const SimUnit& unit) {
+Json Document(const SimUnit& unit) {
     const std::vector<std::uint8_t> erased(SimBootloader::kFlashSize, 0xFF);
     const std::vector<std::uint8_t>& flash = unit.bootloader ? unit.bootloader->flash() : erased;
-    QJsonArray references;
-    for (std::uint16_t r : unit.sensor.references) references.append(r);
-    const QJsonObject identity{
-        {"firmwareVersion", unit.identity.firmwareVersion},
-        {"id", unit.identity.id},
-        {"requiredManagerVersion", unit.identity.requiredManagerVersion},
-    };
-    const QJsonObject sensor{
-        {"counter", static_cast<qint64>(unit.sensor.counter)},
-        {"references", references},
-    };
-    return QJsonDocument(QJsonObject{
+    Json references = Json::array();
+    for (std::uint16_t r : unit.sensor.references) references.push_back(r);
+    return Json{
         {"eeprom", ToHex(unit.eeprom.data(), unit.eeprom.size())},
         {"flash", ToHex(flash.data(), flash.size())},
-        {"identity", identity},
-        {"sensor", sensor},
-    });
+        {"identity",
+         {
+             {"firmwareVersion", unit.identity.firmwareVersion},
+             {"id", unit.identity.id},
+             {"requiredManagerVersion", unit.identity.requiredManagerVersion},
+         }},
+        {"sensor", {{"counter", unit.sensor.counter}, {"references", references}}},
+    };
 }
 
 }  // namespace
 
 StateFileResult LoadUnitState(const std::string& path, SimUnit& unit, std::string* error) {
-    QFile file(FileName(path));
-    if (!file.exists()) {
+    std::error_code ec;
+    if (!std::filesystem::exists(FileName(path), ec) && !ec) {
         Report(error, path, "no such file");
         return StateFileResult::Missing;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        Report(error, path, "cannot be read: " + file.errorString().toStdString());
+    // Only a regular file is read: a folder has no text, and a FIFO could block for ever.
+    if (!std::filesystem::is_regular_file(FileName(path), ec)) {
+        Report(error, path, "cannot be read: not a regular file");
         return StateFileResult::Unreadable;
     }
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Report(error, path, "cannot be read: " + file.errorString().toStdString());
+    std::ifstream file(FileName(path), std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(file), {});
+    if (!file.is_open() || file.bad()) {
+        Report(error, path, std::string("cannot be read: ") + std::strerror(errno));
         return StateFileResult::Unreadable;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
+    Json document;
+    try {
+        document = Json::parse(text);
+    } catch (const Json::parse_error& e) {
         Report(error, path,
-               "not JSON: " + parseError.errorString().toStdString() + " at offset " +
-                   std::to_string(parseError.offset));
+               "not JSON: " + std::string(e.what()) + " at offset " + std::to_string(e.byte));
         return StateFileResult::Invalid;
     }
     StateReader reader;
@@ -233,17 +244,11 @@ StateFileResult LoadUnitState(const std::string& path, SimUnit& unit, std::strin
 }
 
 bool SaveUnitState(const std::string& path, const SimUnit& unit, std::string* error) {
-    // Written beside the old file and renamed over it on commit: a crash or a full disk
-    // leaves the old state, never half of the new one.
-    QSaveFile file(FileName(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        Report(error, path, "cannot be written: " + file.errorString().toStdString());
-        return false;
-    }
-    const QByteArray text = Document(unit).toJson(QJsonDocument::Indented);
-    if (file.write(text) != text.size() || !file.commit()) {
-        Report(error, path, "cannot be written: " + file.errorString().toStdString());
-        file.cancelWriting();
+    // Written beside the old file and renamed over it: a crash or a full disk leaves the
+    // old state, never half of the new one.
+    std::string reason;
+    if (!ReplaceFileAtomically(path, IndentedJson(Document(unit)), &reason)) {
+        Report(error, path, "cannot be written: " + reason);
         return false;
     }
     return true;

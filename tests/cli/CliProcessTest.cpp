@@ -2,7 +2,7 @@
 // output and standard error, on a simulated unit whose state lives in a file.
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,11 +63,11 @@ TEST_F(CliProcess, ReadEditWriteReadGivesTheEditedValues) {
 
     const ToolRun again = tool({"--json", "read"});
     ASSERT_EQ(again.code, 0) << again.err;
-    const QJsonObject settings = again.json()["settings"].toObject();
-    EXPECT_EQ(settings["On"].toInt(), 200);
-    EXPECT_EQ(settings["DynTime"].toInt(), 0x1234);
-    EXPECT_EQ(settings["Reaction"].toInt(), 2);
-    EXPECT_EQ(settings["Off"].toInt(), 195);
+    nlohmann::json settings = again.json()["settings"];
+    EXPECT_EQ(settings["On"], 200);
+    EXPECT_EQ(settings["DynTime"], 0x1234);
+    EXPECT_EQ(settings["Reaction"], 2);
+    EXPECT_EQ(settings["Off"], 195);
 }
 
 TEST_F(CliProcess, FlashingLeavesExactlyTheFilesProgramImageInTheUnit) {
@@ -83,14 +83,13 @@ TEST_F(CliProcess, FlashingLeavesExactlyTheFilesProgramImageInTheUnit) {
     std::string expected(14848 * 2, 'f');
     expected.replace(0, 32, "000102030405060708090a0b0c0d0e0f");
     expected.replace(0x102 * 2, 8, "deadbeef");
-    const QJsonObject unit =
-        QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(state()))).object();
-    EXPECT_EQ(unit["flash"].toString().toStdString(), expected);
+    nlohmann::json unit = nlohmann::json::parse(ReadAll(state()), nullptr, false);
+    EXPECT_EQ(unit["flash"], expected);
 
     // The finished update counted itself: the delivered unit had never been updated.
     const ToolRun info = tool({"--json", "info"});
     ASSERT_EQ(info.code, 0) << info.err;
-    EXPECT_EQ(info.json()["updates"].toInt(), 1);
+    EXPECT_EQ(info.json()["updates"], 1);
 }
 
 TEST_F(CliProcess, ImageReportsBlocksAndDroppedRecords) {
@@ -198,9 +197,9 @@ TEST_F(CliProcess, BadInputGivesItsExitCodeAndOneLineAndLeavesTheUnitAlone) {
 TEST_F(CliProcess, FailuresReadInEnglishAndAsJsonWithTheirCode) {
     const ToolRun run = tool({"--json", "--port", "42", "read"});
     EXPECT_EQ(run.code, 3);
-    const QJsonObject doc = run.json();
-    EXPECT_FALSE(doc["ok"].toBool(true));
-    EXPECT_EQ(doc["error"].toObject()["code"].toInt(), 3);
+    nlohmann::json doc = run.json();
+    EXPECT_EQ(doc["ok"], false);
+    EXPECT_EQ(doc["error"]["code"], 3);
     EXPECT_EQ(run.errLines().size(), 1u);
     EXPECT_NE(run.err.find("No adapter with port ID 42"), std::string::npos) << run.err;
 }
@@ -240,13 +239,44 @@ TEST_F(CliProcess, EepromBytesAndAFirstCalibrationStayInTheUnit) {
     ASSERT_EQ(calibrate.code, 0) << calibrate.err;
     const ToolRun info = tool({"--json", "info"});
     ASSERT_EQ(info.code, 0) << info.err;
-    const QJsonObject doc = info.json();
-    const QJsonObject date = doc["firstCalibration"].toObject();
-    EXPECT_EQ(date["day"].toInt(), 13);
-    EXPECT_EQ(date["month"].toInt(), 12);
-    EXPECT_EQ(date["year"].toInt(), 2026);
-    EXPECT_EQ(doc["initials"].toArray()[0].toString(), QString::fromUtf8("Ä"));
-    EXPECT_EQ(doc["calibrations"].toInt(), 2);  // delivered calibrated once
+    nlohmann::json doc = info.json();
+    nlohmann::json date = doc["firstCalibration"];
+    EXPECT_EQ(date["day"], 13);
+    EXPECT_EQ(date["month"], 12);
+    EXPECT_EQ(date["year"], 2026);
+    EXPECT_EQ(doc["initials"][0], "Ä");
+    EXPECT_EQ(doc["calibrations"], 2);  // delivered calibrated once
+}
+
+TEST_F(CliProcess, WatchPrintsEachReadingAsItComesAndAsJsonLines) {
+    const ToolRun text = tool({"watch", "--count", "3", "--interval", "20"});
+    ASSERT_EQ(text.code, 0) << text.err;
+    std::istringstream lines(text.out);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        EXPECT_EQ(line.rfind("T=", 0), 0u) << line;
+    EXPECT_EQ(count, 3) << text.out;
+
+    // One object per reading and a last one with the tally: every line a JSON document of
+    // its own, none of them spread over several lines.
+    const ToolRun json = tool({"--json", "watch", "--count", "3", "--interval", "20"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    std::istringstream jsonLines(json.out);
+    std::vector<nlohmann::json> documents;
+    for (std::string line; std::getline(jsonLines, line);)
+        documents.push_back(nlohmann::json::parse(line, nullptr, false));
+    ASSERT_EQ(documents.size(), 4u) << json.out;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(documents[i].contains("Tref")) << documents[i];
+        EXPECT_EQ(documents[i]["button"], false) << documents[i];
+    }
+    // The pace is real time even on the simulated unit: how many ticks a busy machine
+    // dropped is its own affair.
+    nlohmann::json tally = documents[3];
+    EXPECT_TRUE(tally["skipped"].is_number_integer()) << tally;
+    tally.erase("skipped");
+    EXPECT_EQ(tally,
+              nlohmann::json({{"ok", true}, {"readings", 3}, {"answered", 3}, {"ended", "count"}}));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // time, like the window's real-path tests: a few connections in all.
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,7 +60,7 @@ TEST_F(CliRealPath, WritesAndVerifiesSettingsAndFlashesAnImage) {
              "Reaction=2\r\nLegend=Station\r\n");
     const ToolRun write = tool("FT232R", {"--json", "write", path("station.ini")});
     ASSERT_EQ(write.code, 0) << write.err;
-    EXPECT_TRUE(write.json()["differing"].toArray().isEmpty()) << write.out;
+    EXPECT_EQ(write.json()["differing"], 0) << write.out;
 
     WriteAll(path("fw.hex"), HexRecord(0x00, 0x0000, {1, 2, 3, 4}) + "\n" +
                                  HexRecord(0x00, 0x0080, {5, 6}) + "\n:00000001FF\n");

@@ -4,12 +4,10 @@
 // code, standard output and standard error.
 #include <sys/wait.h>
 
-#include <QByteArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,9 +25,8 @@ struct ToolRun {
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
-    QJsonObject json() const {
-        return QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
-    }
+    // The one JSON document on standard output; a discarded value when there is none.
+    nlohmann::json json() const { return nlohmann::json::parse(out, nullptr, false); }
 };
 
 inline std::string Quoted(const std::string& arg) {

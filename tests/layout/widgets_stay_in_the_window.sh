@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Only the window may know about widgets: no source below the front ends includes a Qt Gui
-# or Widgets header or anything of app/ or cli/, no library there links Qt Gui or Widgets,
-# and the command-line tool does not need them to start.
+# Only the window may know about Qt: no source below the front ends, and none of the
+# command-line tool, includes a Qt header (Core, Gui or Widgets) or anything of app/ (and
+# nothing below the front ends anything of cli/), no library there links Qt, and the
+# command-line tool needs no Qt library to start.
 #
 #   widgets_stay_in_the_window.sh SOURCE_DIR OMBREL_BINARY QT_INCLUDE_DIR...
 set -uo pipefail
@@ -16,7 +17,7 @@ fault=0
 names=()
 for dir in "$@"; do
   case "$(basename "$dir")" in
-    QtWidgets | QtGui) ;;
+    QtWidgets | QtGui | QtCore) ;;
     *) continue ;;
   esac
   module="$(basename "$dir")"
@@ -26,7 +27,7 @@ for dir in "$@"; do
   done < <(find "$dir" -maxdepth 1 -type f)
 done
 if ((${#names[@]} < 100)); then
-  echo "found no Qt Gui or Widgets headers in: $*" >&2
+  echo "found no Qt headers in: $*" >&2
   exit 1
 fi
 pattern="$(printf '%s\n' "${names[@]}" | sed 's/[.]/[.]/g' | paste -sd'|')"
@@ -34,7 +35,7 @@ pattern="$(printf '%s\n' "${names[@]}" | sed 's/[.]/[.]/g' | paste -sd'|')"
 cd "$src"
 if hits="$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($pattern)>" \
   --include='*.h' --include='*.cpp' "${core[@]}")"; then
-  echo "widget or GUI headers outside the window:" >&2
+  echo "Qt headers outside the window:" >&2
   echo "$hits" >&2
   fault=1
 fi
@@ -47,19 +48,26 @@ if hits="$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(app|cli)/' 
   fault=1
 fi
 
-if hits="$(grep -nE 'Qt6::(Gui|Widgets|Svg)|ombrel_(window|widgets|localisation)\b' \
+if hits="$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"app/' \
+  --include='*.h' --include='*.cpp' cli)"; then
+  echo "command-line sources that reach into the window:" >&2
+  echo "$hits" >&2
+  fault=1
+fi
+
+if hits="$(grep -nE 'Qt6::|ombrel_(window|widgets|localisation)\b' \
   $(find "${core[@]}" -name CMakeLists.txt -o -name '*.cmake'))"; then
-  echo "core libraries linked to Qt Gui, Widgets or the window:" >&2
+  echo "core libraries linked to Qt or the window:" >&2
   echo "$hits" >&2
   fault=1
 fi
 
 needed="$(readelf -d "$ombrel" | grep NEEDED)"
-if grep -E 'libQt6(Gui|Widgets)' <<<"$needed" >&2; then
-  echo "ombrel links Qt Gui or Widgets" >&2
+if grep -E 'libQt6' <<<"$needed" >&2; then
+  echo "ombrel links Qt" >&2
   fault=1
 fi
-grep -q 'libQt6Core' <<<"$needed" || {
+grep -q 'libc[.]so' <<<"$needed" || {
   echo "could not read the libraries ombrel needs" >&2
   fault=1
 }
