@@ -1,0 +1,26 @@
+# A bridge for the Qt-free build while settings/, sim/ and cli/ still use QtCore: a folder
+# whose CMakeLists.txt still names a Qt target is left out, except sim/, which is built
+# without its state file (the only part that needs Qt; only the command line uses it).
+# Once no core folder names Qt, this file goes and the folders are added directly.
+function(ombrel_add_qt_free_folder sub)
+  file(READ ${CMAKE_SOURCE_DIR}/${sub}/CMakeLists.txt text)
+  if(NOT text MATCHES "Qt6::")
+    add_subdirectory(${sub})
+  elseif(sub STREQUAL "sim")
+    message(STATUS "sim/ still uses Qt: built without SimUnitState.cpp and its test")
+    set_property(GLOBAL APPEND PROPERTY OMBREL_TESTS_LEFT_OUT sim_state_tests)
+    add_subdirectory(${sub})
+    get_target_property(sources ombrel_sim SOURCES)
+    list(REMOVE_ITEM sources SimUnitState.cpp)
+    set_property(TARGET ombrel_sim PROPERTY SOURCES ${sources})
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libraries ombrel_sim ${property})
+      if(libraries)
+        list(FILTER libraries EXCLUDE REGEX "Qt6::")
+        set_property(TARGET ombrel_sim PROPERTY ${property} ${libraries})
+      endif()
+    endforeach()
+  else()
+    message(STATUS "${sub}/ still uses Qt: left out of the Qt-free build")
+  endif()
+endfunction()
