@@ -16,9 +16,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 cmake -S . -B "$build" -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON "$@" >/dev/null
 
-# Only what the Windows side has: the libraries come with the tests and the tool.
+# What the Windows build has: the core libraries, the tool and the tests.
 mapfile -t targets < <(cmake --build "$build" --target help |
-  sed -n 's/^\([a-z_]*_tests\|ombrel\|ombrel_catalog\): .*/\1/p' | sort -u)
+  sed -n 's/^\([a-z_]*_tests\|ombrel\|ombrel_[a-z_]*\): phony$/\1/p' | sort -u)
+echo "building: ${targets[*]}"
 nice -n 10 cmake --build "$build" --parallel "${JOBS:-2}" --target "${targets[@]}"
 
 # The Wine prefix made once, before tests start in parallel.
