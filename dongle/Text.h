@@ -1,8 +1,8 @@
 #pragma once
 
-#include <libintl.h>
-
 #include <string>
+
+#include "locale/LookUp.h"
 
 namespace ombrel {
 
@@ -10,7 +10,7 @@ namespace ombrel {
 // catalog, or for a text it does not hold, the German text comes back unchanged.
 // The empty text stays empty: gettext would answer it with the catalog's header.
 inline const char* _(const char* german) {
-    return german && *german ? ::dgettext("default", german) : german;
+    return german && *german ? LookUpMessage(german) : german;
 }
 
 // Marks a German text that is looked up later, where it is shown, so the catalog check

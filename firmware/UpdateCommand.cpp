@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "dongle/Text.h"
+#include "dongle/Utf8Path.h"
 #include "firmware/Hex2Bin.h"
 
 namespace ombrel {
@@ -26,7 +27,7 @@ UpdateImage::~UpdateImage() {
 
 ImageSummary SummariseUpdateImage(const std::string& fileName, UpdateImage& image) {
     ImageSummary summary;
-    std::ifstream in(fileName);
+    std::ifstream in(Utf8Path(fileName));
     if (!in.is_open()) return summary;
     std::vector<std::string> messages;
     const int result = hex2bin(in, image.regions, &messages, &summary.dropped);

@@ -32,12 +32,14 @@ check_target() {
   # Sources (from the repository root), extra compiler and linker flags, libFuzzer options.
   case "$target" in
     hex2bin)
-      sources=(fuzz/hex2bin_fuzz.cpp firmware/Hex2Bin.cpp firmware/HexRegion.cpp dongle/Text.cpp)
+      sources=(fuzz/hex2bin_fuzz.cpp firmware/Hex2Bin.cpp firmware/HexRegion.cpp dongle/Text.cpp
+               locale/GettextGlibc.cpp)
       options=(-dict="$root/fuzz/hex2bin.dict" -max_len=2048)
       ;;
     settings_file)
       sources=(fuzz/settings_file_fuzz.cpp settings/SettingsFile.cpp settings/IniFile.cpp
-               settings/LegendEncoding.cpp settings/SettingsRecord.cpp dongle/Text.cpp)
+               settings/LegendEncoding.cpp settings/SettingsRecord.cpp dongle/Text.cpp
+               locale/GettextGlibc.cpp)
       read -r -a flags <<< "-fPIC $(pkg-config --cflags --libs Qt6Core)"
       options=(-dict="$root/fuzz/settings_file.dict" -max_len=4096)
       ;;
@@ -54,7 +56,7 @@ check_target() {
     unit_answers)
       sources=(fuzz/unit_answers_fuzz.cpp dongle/AdapterLayer.cpp dongle/PortId.cpp
                dongle/UnitCommands.cpp dongle/Exchange.cpp dongle/Log.cpp dongle/Text.cpp
-               dongle/Clock.cpp
+               dongle/Clock.cpp locale/GettextGlibc.cpp
                settings/Readout.cpp settings/ReadoutReply.cpp settings/SettingsRecord.cpp)
       options=(-max_len=128)
       ;;

@@ -4,8 +4,9 @@
 #include <iosfwd>
 #include <string_view>
 
-// The program's thin layer over glibc's gettext: where the catalogs live and which
-// language they are read in. The look-up itself is `_` (dongle/Text.h).
+// The program's thin layer over gettext (glibc's on Linux, the program's own reader of the
+// catalog on Windows): where the catalogs live and which language they are read in. The
+// look-up itself is `_` (dongle/Text.h).
 namespace ombrel {
 
 // The one text domain of the program.
@@ -33,8 +34,8 @@ enum class LanguageResult {
 
 // Makes `language` (for example "en"; "en_GB" falls back to "en") the language of every
 // later look-up, whatever the user's locale. Run it after the QApplication is constructed
-// (its constructor resets the process locale) and on the GUI thread (it sets the process
-// locale of LC_MESSAGES and the environment variable LANGUAGE). When a catalog exists but
+// (its constructor resets the process locale) and on the GUI thread (on Linux it sets the
+// process locale of LC_MESSAGES and the environment variable LANGUAGE). When a catalog exists but
 // does not answer, a note for the developer goes to `developerNotes` and the previous
 // message locale is restored.
 LanguageResult UseLanguage(std::string_view language, std::ostream& developerNotes);

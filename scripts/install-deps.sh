@@ -11,6 +11,9 @@ packages=(
   dpkg-dev lintian desktop-file-utils appstream
   # the fuzz targets: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
+  # the Windows build and its tests under Wine (scripts/test-windows.sh); GoogleTest's
+  # sources for the cross build; JSON for the core
+  g++-mingw-w64-x86-64-posix wine64 googletest nlohmann-json3-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,5 @@
 #include "app/localisation/WindowTranslation.h"
 
-#include <libintl.h>
-
 #include <QMetaObject>
 #include <QMetaProperty>
 #include <QObject>
@@ -10,6 +8,7 @@
 #include <QVariant>
 
 #include "locale/Localisation.h"
+#include "locale/LookUp.h"
 
 namespace ombrel {
 namespace {
@@ -103,7 +102,7 @@ QString TranslateText(const QString& german) {
     // a NUL would be looked up only up to it.
     if (german.isEmpty() || german.contains(QChar(u'\0'))) return german;
     const QByteArray key = german.toUtf8();
-    const char* translated = ::dgettext(kTextDomain, key.constData());
+    const char* translated = LookUpMessage(key.constData());
     if (translated == key.constData()) return german;
     return QString::fromUtf8(translated);
 }

@@ -158,6 +158,15 @@ TEST(ImageSummaryTest, MissingFileCannotBeOpened) {
     EXPECT_EQ(summary.hexError, "");
 }
 
+// File names are UTF-8; on Windows they must reach the file system as wide characters.
+TEST(ImageSummaryTest, FileNameWithUmlautsIsRead) {
+    testing::TempDir dir;
+    dir.write("Gerät Übersicht ß.hex", Data(0x0040, {0x3C}) + kEof);
+    UpdateImage image;
+    EXPECT_EQ(ReadUpdateImage(dir.path("Gerät Übersicht ß.hex"), image), ImageRead::Ok);
+    EXPECT_EQ(image.program().highest, 0x0040u);
+}
+
 TEST(ProgramImageBytesTest, HoldsTheRecordsAndErasedBytesElsewhere) {
     testing::TempDir dir;
     dir.write("image.hex", Data(0x0000, {0x01, 0x02}) + Data(0x0041, {0xAA, 0x00, 0xCC}) +

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+
+#include "dongle/Utf8Path.h"
 
 namespace ombrel::testing {
 
@@ -15,10 +17,15 @@ namespace ombrel::testing {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ombrel-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        root_ = pattern;
+        // A name nobody else has taken, made here and now (what mkdtemp does on POSIX).
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            root_ = std::filesystem::temp_directory_path() /
+                    ("ombrel-test-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(root_, error)) return;
+        }
+        ADD_FAILURE() << "no fresh temporary folder";
     }
     ~TempDir() {
         std::error_code ignored;
@@ -29,14 +36,15 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    // The folder, or a file in it, as the program's file names are: UTF-8 text.
     std::string path(const std::string& name = "") const {
-        return name.empty() ? root_.string() : (root_ / name).string();
+        return Utf8String(name.empty() ? root_ : root_ / Utf8Path(name));
     }
     void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
+        std::ofstream(root_ / Utf8Path(name), std::ios::binary) << bytes;
     }
     std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
+        std::ifstream in(root_ / Utf8Path(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Qt-free core, the command-line tool (where it builds for Windows) and their tests
+# with MinGW-w64 into build-win/ (or $BUILD_DIR), and runs the tests under Wine. A test that
+# fails, or one that cannot start, fails the script. Extra arguments go to cmake.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD_DIR:-build-win}"
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"
+
+# Wine keeps its Windows folder tree inside the build tree; the first start creates it.
+export WINEPREFIX="$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+cmake -S . -B "$build" -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON "$@" >/dev/null
+
+# What the Windows build has: the core libraries, the tool and the tests.
+mapfile -t targets < <(cmake --build "$build" --target help |
+  sed -n 's/^\([a-z_]*_tests\|ombrel\|ombrel_[a-z_]*\): phony$/\1/p' | sort -u)
+echo "building: ${targets[*]}"
+nice -n 10 cmake --build "$build" --parallel "${JOBS:-2}" --target "${targets[@]}"
+
+# The Wine prefix made once, before tests start in parallel.
+wine="$(sed -n 's/^OMBREL_WINE:FILEPATH=//p' "$build/CMakeCache.txt")"
+[ -n "$wine" ] || { echo "no wine64 found (Debian package wine64)" >&2; exit 1; }
+[ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j"${JOBS:-2}"
