@@ -1,10 +1,10 @@
 // `flash`: firmware from an Intel HEX file into the unit.
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <memory>
 
 #include "cli/Commands.h"
+#include "cli/Console.h"
 #include "cli/FlashProgress.h"
 #include "dongle/Text.h"
 #include "firmware/UpdateRun.h"
@@ -65,7 +65,7 @@ Outcome RunFlash(Session& session, Output& out, const FlashOptions& options) {
     if (Outcome connected = session.connect(); connected.failed()) return connected;
 
     FlashProgress progress(session.clock(), session.options().quiet || out.json(),
-                           isatty(STDERR_FILENO) == 1);
+                           StandardErrorIsTerminal());
     UpdateSteps steps;
     steps.openAdapter = [&session] { return session.handle(); };
     steps.chooseFile = [&options] { return std::optional<std::string>(options.file); };

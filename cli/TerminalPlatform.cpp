@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/Console.h"
 #include "dongle/Text.h"
 
 namespace ombrel::cli {
@@ -15,9 +16,7 @@ void TerminalPlatform::sleepMs(int ms) {
 }
 
 LocalDate TerminalPlatform::localDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = LocalTime(std::time(nullptr));
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 

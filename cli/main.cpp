@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/Console.h"
 #include "dongle/Text.h"
 #include "locale/Localisation.h"
 
@@ -15,20 +16,16 @@ namespace {
 using namespace ombrel;
 using namespace ombrel::cli;
 
-std::filesystem::path ProgramFolder(const char* argv0) {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::path(argv0) : self).parent_path();
-}
-
-bool JsonWanted(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--json") == 0) return true;
+bool JsonWanted(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+        if (arguments[i] == "--json") return true;
     return false;
 }
 
 int Run(int argc, char** argv) {
+    PrepareConsole();
     SetUpTextDomain(ProgramFolder(argv[0]));
+    std::vector<std::string> arguments = Utf8Arguments(argc, argv);
     UseLanguage("en");
 
     CLI::App app(_("Einrichten von Taster-Geräten über einen Dongle, ohne Fenster"), "ombrel");
@@ -64,9 +61,11 @@ int Run(int argc, char** argv) {
         for (CLI::App* nested : command.parsed->get_subcommands({})) nested->fallthrough();
     }
 
-    Output out(JsonWanted(argc, argv));
+    Output out(JsonWanted(arguments));
     try {
-        app.parse(argc, argv);
+        // CLI11 takes the arguments last first, without the program's name.
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend() - 1);
+        app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), stdout);
         return 0;
