@@ -84,7 +84,7 @@ RealBackend MakeRealBackend(BackendKind kind, Clock& clock) {
         if (!made.library) {
             made.library = std::make_unique<MissingBackend>();
             made.problem =
-                _("Diese Ausgabe des Programms enthält kein libftdi; bitte d2xx wählen.");
+                N_("Diese Ausgabe des Programms enthält kein libftdi; bitte d2xx wählen.");
         }
         return made;
     }
@@ -93,8 +93,8 @@ RealBackend MakeRealBackend(BackendKind kind, Clock& clock) {
         path && *path ? std::string(path) : DynamicLibrary::PlatformFileName("ftd2xx"));
     if (!d2xx->available())
         made.problem =
-            _("Der FTDI-D2XX-Treiber ist nicht installiert (erhältlich bei "
-              "https://ftdichip.com/drivers/d2xx-drivers/).");
+            N_("Der FTDI-D2XX-Treiber ist nicht installiert (erhältlich bei "
+               "https://ftdichip.com/drivers/d2xx-drivers/).");
     made.library = std::move(d2xx);
     return made;
 }

@@ -24,8 +24,9 @@ std::optional<BackendKind> ChooseBackend(const std::string& requested, std::stri
 struct RealBackend {
     // Always set: a backend that cannot work lists no adapters and fails every call.
     std::unique_ptr<AdapterLibrary> library;
-    // A looked-up line for the technician when the backend cannot work (the D2XX library
-    // is not installed), empty otherwise.
+    // A line for the technician when the backend cannot work (the D2XX library is not
+    // installed), empty otherwise. German and not looked up yet: the front end looks it up
+    // where it shows it, once its language is chosen.
     std::string problem;
 };
 
