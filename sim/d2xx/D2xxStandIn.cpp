@@ -1,5 +1,5 @@
-// D2XX's functions over emulated FTDI chips. Handles are never freed while the process runs,
-// so a handle used after FT_Close is reported as the broken rule it is instead of being
+// D2XX's functions over emulated FTDI chips. Handles are not freed while the library is
+// loaded, so a handle used after FT_Close is reported as the broken rule it is instead of being
 // undefined behaviour. Portable C++ only: the same file builds libftd2xx.so and ftd2xx.dll.
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -131,6 +130,14 @@ public:
     // Every call of the library runs under this lock: D2XX may be called from several
     // threads, and the simulated lines are not made for that.
     std::recursive_mutex lock;
+
+    // A process that ends, or unloads the library, with a handle still open broke the rule
+    // that every FT_Open is matched by an FT_Close.
+    ~EmulatorImpl() override {
+        if (openHandles() > 0)
+            broken(std::to_string(openHandles()) +
+                   " handle(s) still open when the library was unloaded");
+    }
 
     Chip& addChip(const ChipSetup& setup) override {
         std::lock_guard guard(lock);
@@ -265,25 +272,15 @@ void PlugInChipsFromEnvironment(EmulatorImpl& emulator) {
 }
 
 EmulatorImpl& Instance() {
-    // Never destroyed: handles and chips must outlive every caller, also at exit.
-    static EmulatorImpl* instance = [] {
-        auto* made = new EmulatorImpl;
-        PlugInChipsFromEnvironment(*made);
-        return made;
+    // Lives until the library is unloaded (or the process ends); its end checks the handles.
+    static EmulatorImpl instance;
+    static const bool pluggedIn = [] {
+        PlugInChipsFromEnvironment(instance);
+        return true;
     }();
-    return *instance;
+    (void)pluggedIn;
+    return instance;
 }
-
-// A process that ends, or unloads the library, with a handle still open broke the rule that
-// every FT_Open is matched by an FT_Close.
-struct OpenHandlesAtEnd {
-    ~OpenHandlesAtEnd() {
-        EmulatorImpl& emu = Instance();
-        if (emu.openHandles() > 0)
-            emu.broken(std::to_string(emu.openHandles()) +
-                       " handle(s) still open when the library was unloaded");
-    }
-} openHandlesAtEnd;
 
 void CopyText(const std::string& text, char* out, std::size_t size) {
     if (!out) return;
