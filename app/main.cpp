@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "app/widgets/Images.h"
 #include "dongle/AdapterLayer.h"
 #include "dongle/LibFtdiBackend.h"
+#include "dongle/RealBackend.h"
+#include "dongle/Text.h"
 #include "locale/Localisation.h"
 #include "sim/DeliveredUnit.h"
 #include "sim/SimAdapterLibrary.h"
@@ -87,12 +90,19 @@ int run(QApplication& app, const UsbSimulation& usb) {
     const QCommandLineOption selfTest(
         QStringLiteral("self-test"),
         QStringLiteral("Start, search for adapters, print the log to standard output and quit."));
-    args.addOptions({simulate, simAdapters, simOther, selfTest});
+    const QCommandLineOption backend(
+        QStringLiteral("backend"),
+        QStringLiteral("Adapter library for real adapters: libftdi (the default on Linux) or d2xx "
+                       "(FTDI's D2XX driver, the default on Windows). Without it, "
+                       "OMBREL_BACKEND decides."),
+        QStringLiteral("libftdi|d2xx"));
+    args.addOptions({simulate, simAdapters, simOther, selfTest, backend});
     args.process(app);
 
     ombrel::SteadyClock clock;
     std::unique_ptr<ombrel::AdapterLibrary> library;
     std::vector<ombrel::sim::SimUnit*> emulatedUnits;
+    std::string backendProblem;
     if (usb.wanted) {
         ombrel::usbemu::Emulator* emulator = ombrel::LoadedUsbEmulator();
         if (!emulator) throw std::runtime_error(usb.problem);
@@ -103,7 +113,13 @@ int run(QApplication& app, const UsbSimulation& usb) {
         const int n = std::clamp(args.value(simAdapters).toInt(), 1, 4);
         library = simulatedAdapters(clock, n, args.isSet(simOther));
     } else {
-        library = std::make_unique<ombrel::LibFtdiBackend>(clock);
+        std::string error;
+        const std::optional<ombrel::BackendKind> kind =
+            ombrel::ChooseBackend(args.value(backend).toStdString(), error);
+        if (!kind) throw std::runtime_error(error);
+        ombrel::RealBackend real = ombrel::MakeRealBackend(*kind, clock);
+        library = std::move(real.library);
+        backendProblem = real.problem;
     }
     ombrel::AdapterLayer adapters(*library, clock);
     ombrel::QtPlatformServices platform(clock);
@@ -119,6 +135,8 @@ int run(QApplication& app, const UsbSimulation& usb) {
         window.move(area.center() - window.rect().center());
     }
     window.show();
+    // The search found nothing; the log says why (the D2XX driver is not installed).
+    if (!backendProblem.empty()) window.AppendLog(ombrel::_(backendProblem.c_str()));
     if (args.isSet(selfTest)) {
         // Shows that the program starts where it was put and finds its catalog there.
         const QStringList lines = window.logLines();

@@ -5,7 +5,7 @@
 #include "dongle/AccessAdvice.h"
 #include "dongle/Connection.h"
 #include "dongle/Exchange.h"
-#include "dongle/LibFtdiBackend.h"
+#include "dongle/RealBackend.h"
 #include "dongle/Text.h"
 #include "sim/DeliveredUnit.h"
 #include "sim/SimAdapterLibrary.h"
@@ -49,7 +49,14 @@ Session::~Session() {
 
 Outcome Session::start() {
     if (options_.simulate.empty()) {
-        library_ = std::make_unique<LibFtdiBackend>(*clock_);
+        std::string error;
+        const std::optional<BackendKind> kind = ChooseBackend(options_.backend, error);
+        if (!kind) return Failure(ExitCode::BadInput, error);
+        RealBackend real = MakeRealBackend(*kind, *clock_);
+        library_ = std::move(real.library);
+        adapters_ = std::make_unique<AdapterLayer>(*library_, *clock_);
+        if (!real.problem.empty()) return Failure(ExitCode::NoAdapter, _(real.problem.c_str()));
+        return {};
     } else {
         auto simulated = std::make_unique<sim::SimAdapterLibrary>(*clock_);
         sim::SimAdapterConfig config;

@@ -19,6 +19,8 @@ namespace cli {
 // The options that hold for every command.
 struct GlobalOptions {
     std::string port;  // "" = the first adapter listed
+    // "" = OMBREL_BACKEND or the platform's default; else "libftdi" or "d2xx".
+    std::string backend;
     bool json = false;
     // "" = real adapters; kSimulateWithoutFile = a fresh simulated unit; else its state file.
     std::string simulate;
@@ -38,7 +40,8 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Sets up the backend; a simulated unit's state file is read here.
+    // Sets up the backend; a simulated unit's state file is read here. A real backend that
+    // cannot work (the D2XX library missing) ends the run here, with one line.
     Outcome start();
     // The adapters listed, and the advice for those that were found but refused.
     std::vector<AdapterEntry> listAdapters(std::vector<RefusedAdapter>* refused);

@@ -37,6 +37,11 @@ int Run(int argc, char** argv) {
     app.set_help_flag("-h,--help", _("Diese Hilfe ausgeben und beenden"));
     GlobalOptions global;
     app.add_option("--port", global.port, _("Port-ID des Adapters (Vorgabe: der erste)"));
+    app.add_option("--backend", global.backend,
+                   _("Adapter-Bibliothek: libftdi (Vorgabe unter Linux) oder d2xx (FTDIs "
+                     "D2XX-Treiber, Vorgabe unter Windows); ohne die Option gilt OMBREL_BACKEND"))
+        ->check(CLI::IsMember({"libftdi", "d2xx"}))
+        ->option_text("libftdi|d2xx");
     app.add_flag(
         "--json", global.json,
         _("Ergebnisse als ein JSON-Dokument ausgeben (watch: eine JSON-Zeile je Abfrage)"));

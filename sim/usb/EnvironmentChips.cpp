@@ -1,36 +1,27 @@
 #include "EnvironmentChips.h"
 
-#include <sstream>
-
 #include "UsbEmulator.h"
+#include "sim/ChipList.h"
 #include "sim/DeliveredUnit.h"
 
 namespace ombrel::usbemu {
 
 std::string PlugInChipsFromEnvironment(Emulator& emulator, const char* chips) {
-    if (!chips) return {};
     std::string problems;
-    std::istringstream list(chips);
     int units = 0;
-    for (std::string entry; std::getline(list, entry, ',');) {
-        const std::size_t colon = entry.find(':');
-        const std::string kind = entry.substr(0, colon);
-        const std::string flag = colon == std::string::npos ? "" : entry.substr(colon + 1);
+    for (const sim::ChipListEntry& entry : sim::ParseChipList(chips, problems)) {
         ChipSetup setup;
-        if (kind == "FT232R") {
-            setup.kind = ChipKind::FT232R;
-        } else if (kind == "FTX") {
-            setup.kind = ChipKind::FTX;
-        } else if (kind == "FT2232") {
-            setup.kind = ChipKind::FT2232;
-            setup.line.withUnit = false;
-        } else {
-            problems += "unknown chip \"" + entry + "\"; ";
-            continue;
-        }
-        if (!flag.empty() && flag != "refused") {
-            problems += "unknown flag \"" + entry + "\"; ";
-            continue;
+        switch (entry.kind) {
+            case sim::ListedChip::FT232R:
+                setup.kind = ChipKind::FT232R;
+                break;
+            case sim::ListedChip::FTX:
+                setup.kind = ChipKind::FTX;
+                break;
+            case sim::ListedChip::FT2232:
+                setup.kind = ChipKind::FT2232;
+                setup.line.withUnit = false;
+                break;
         }
         // As the window's --simulate=usb numbers them, so both show the same port IDs.
         if (setup.line.withUnit) {
@@ -40,7 +31,7 @@ std::string PlugInChipsFromEnvironment(Emulator& emulator, const char* chips) {
         Chip& chip = emulator.addChip(setup);
         chip.line().keepRecords(false);
         if (chip.line().unit()) SetUpAsDelivered(*chip.line().unit());
-        if (flag == "refused") chip.denyAccess(true);
+        if (entry.refused) chip.denyAccess(true);
     }
     return problems;
 }

@@ -1,9 +1,12 @@
-// The command-line tool on its real adapter path: the libftdi1 backend and the real libftdi1
-// over FTDI chips emulated behind the libusb stand-in, which the tool finds first on its
-// library path. It knows nothing of the stand-in; the chips come from the environment. Real
-// time, like the window's real-path tests: a few connections in all.
+// The command-line tool on its real adapter paths, each over FTDI chips emulated below the
+// library the backend talks to: the libftdi1 backend and the real libftdi1 over the libusb
+// stand-in, which the tool finds first on its library path; and the D2XX backend over the
+// emulated D2XX library that OMBREL_D2XX_LIBRARY names. The tool knows nothing of either
+// emulation; the chips come from the environment. Real time, like the window's real-path
+// tests: a few connections in all.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,20 +22,49 @@ using testing::HexRecord;
 using testing::ToolRun;
 using testing::WriteAll;
 
-class CliRealPath : public ::testing::Test {
+// One real adapter path: how the tool is pointed at it and its chips, and the line it gives
+// for an adapter it may not open.
+struct Backend {
+    const char* name;
+    std::vector<std::string> (*environment)(const std::string& chips);
+    std::vector<std::string> options;
+    const char* refusedText;
+};
+
+const Backend kLibFtdi{"libftdi",
+                       [](const std::string& chips) {
+                           return std::vector<std::string>{"LD_LIBRARY_PATH=" OMBREL_USBEMU_DIR,
+                                                           "OMBREL_USBEMU_CHIPS=" + chips};
+                       },
+                       {},
+                       "60-ombrel-dongle.rules"};
+const Backend kD2xx{"d2xx",
+                    [](const std::string& chips) {
+                        return std::vector<std::string>{
+                            "OMBREL_D2XX_LIBRARY=" OMBREL_D2XX_EMULATION,
+                            "OMBREL_D2XX_CHIPS=" + chips};
+                    },
+                    {"--backend", "d2xx"},
+                    "is in use by another program"};
+
+// Names the backend in the listed test cases instead of its bytes.
+void PrintTo(const Backend& backend, std::ostream* out) {
+    *out << backend.name;
+}
+
+class CliRealPath : public ::testing::TestWithParam<Backend> {
 protected:
     std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
 
-    ToolRun tool(const std::string& chips, const std::vector<std::string>& args) const {
-        return testing::RunTool(
-            {"LD_LIBRARY_PATH=" OMBREL_USBEMU_DIR, "OMBREL_USBEMU_CHIPS=" + chips}, args,
-            dir_.path());
+    ToolRun tool(const std::string& chips, std::vector<std::string> args) const {
+        args.insert(args.begin(), GetParam().options.begin(), GetParam().options.end());
+        return testing::RunTool(GetParam().environment(chips), args, dir_.path());
     }
 
     testing::TempDir dir_;
 };
 
-TEST_F(CliRealPath, ListsTheUnitsAdaptersAndNotTheDualChannelChip) {
+TEST_P(CliRealPath, ListsTheUnitsAdaptersAndNotTheDualChannelChip) {
     const ToolRun list = tool("FT2232,FT232R,FTX", {"list"});
     ASSERT_EQ(list.code, 0) << list.err;
     const std::vector<std::string> lines = [&] {
@@ -52,7 +84,7 @@ TEST_F(CliRealPath, ListsTheUnitsAdaptersAndNotTheDualChannelChip) {
     EXPECT_NE(version.out.find("ID:5001"), std::string::npos) << version.out;
 }
 
-TEST_F(CliRealPath, WritesAndVerifiesSettingsAndFlashesAnImage) {
+TEST_P(CliRealPath, WritesAndVerifiesSettingsAndFlashesAnImage) {
     WriteAll(path("station.ini"),
              "[settings]\r\nVersion=532\r\nOutput=0\r\nOn=200\r\nOff=195\r\nDynTime=150\r\n"
              "LED1Logic=1\r\nLED2Logic=2\r\nLED3Logic=4\r\nVibration=0\r\nLED1Bright=2\r\n"
@@ -69,7 +101,7 @@ TEST_F(CliRealPath, WritesAndVerifiesSettingsAndFlashesAnImage) {
     EXPECT_EQ(flash.out, "Programming successful!\n");
 }
 
-TEST_F(CliRealPath, AdapterProblemsEndWithCodeThreeAndTheFix) {
+TEST_P(CliRealPath, AdapterProblemsEndWithCodeThreeAndTheFix) {
     const ToolRun none = tool("", {"list"});
     EXPECT_EQ(none.code, 3);
     EXPECT_EQ(none.err, "ombrel: No adapter found.\n");
@@ -77,7 +109,45 @@ TEST_F(CliRealPath, AdapterProblemsEndWithCodeThreeAndTheFix) {
     const ToolRun refused = tool("FT232R:refused", {"version"});
     EXPECT_EQ(refused.code, 3);
     ASSERT_EQ(refused.errLines().size(), 1u) << refused.err;
-    EXPECT_NE(refused.err.find("60-ombrel-dongle.rules"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(GetParam().refusedText), std::string::npos) << refused.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CliRealPath, ::testing::Values(kLibFtdi, kD2xx),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The environment chooses D2XX as --backend does; without the library the tool says so in
+// one line and ends as without an adapter; an unknown backend is a usage error.
+TEST(CliD2xx, ChosenByTheEnvironmentAndMissingTheLibrary) {
+    testing::TempDir dir;
+    // The unit behind the FT-X, read out, past the dual-channel chip.
+    const ToolRun chosen =
+        testing::RunTool({"OMBREL_BACKEND=d2xx", "OMBREL_D2XX_LIBRARY=" OMBREL_D2XX_EMULATION,
+                          "OMBREL_D2XX_CHIPS=FT2232,FTX"},
+                         {"--json", "read"}, dir.path());
+    ASSERT_EQ(chosen.code, 0) << chosen.err;
+    EXPECT_EQ(chosen.json()["ok"], true) << chosen.out;
+    EXPECT_EQ(chosen.json()["identity"]["id"], 5001) << chosen.out;
+
+    for (const std::vector<std::string>& how :
+         {std::vector<std::string>{"OMBREL_BACKEND=d2xx"}, std::vector<std::string>{}}) {
+        std::vector<std::string> environment = how;
+        environment.push_back("OMBREL_D2XX_LIBRARY=/nonexistent/libftd2xx.so");
+        const std::vector<std::string> args =
+            how.empty() ? std::vector<std::string>{"--backend", "d2xx", "read"}
+                        : std::vector<std::string>{"read"};
+        const ToolRun missing = testing::RunTool(environment, args, dir.path());
+        EXPECT_EQ(missing.code, 3);
+        EXPECT_EQ(missing.err,
+                  "ombrel: The FTDI D2XX driver is not installed (get it from "
+                  "https://ftdichip.com/drivers/d2xx-drivers/).\n");
+        EXPECT_EQ(missing.out, "");
+    }
+
+    const ToolRun unknown = testing::RunTool({"OMBREL_BACKEND=usb"}, {"list"}, dir.path());
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_EQ(unknown.err, "ombrel: Unknown adapter backend \"usb\" (possible: libftdi, d2xx).\n");
 }
 
 }  // namespace

@@ -119,6 +119,13 @@ const char* const kAddedMessages[] = {
     "Datei %s: %s=%s ist kein gültiger Wert (0 bis %d)",
     "Datei %s nicht gefunden",
     "Datei %s enthält keinen Abschnitt [%s]",
+    // The adapter backends.
+    "Adapter-Bibliothek: libftdi (Vorgabe unter Linux) oder d2xx (FTDIs D2XX-Treiber, Vorgabe "
+    "unter Windows); ohne die Option gilt OMBREL_BACKEND",
+    "Unbekanntes Adapter-Backend \"%s\" (möglich: libftdi, d2xx).",
+    "Diese Ausgabe des Programms enthält kein libftdi; bitte d2xx wählen.",
+    "Der FTDI-D2XX-Treiber ist nicht installiert (erhältlich bei "
+    "https://ftdichip.com/drivers/d2xx-drivers/).",
 };
 
 TEST(CatalogFileTest, HoldsTheHeaderThe131ListedMessagesAndTheAddedOnesInByteOrder) {

@@ -1,10 +1,13 @@
-// The main window on the real adapter backend and libftdi1, over emulated chips, in real
-// time: what a technician with a real adapter gets.
+// The main window on the real adapter backends, libftdi1 and D2XX, over emulated chips, in
+// real time: what a technician with a real adapter gets.
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <QComboBox>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "RealPathFixture.h"
 #include "sim/SimBootloader.h"
@@ -27,10 +30,10 @@ QStringList ComboItems(QComboBox* box) {
     return items;
 }
 
-TEST_F(RealPathTest, PortSearchListsBothAdaptersAndSkipsTheDualChannelChip) {
-    usbemu::Chip& dual = addDualChannelChip();
-    usbemu::Chip& r = addUnitChip(ChipKind::FT232R, 0x1234, 0x5678);
-    usbemu::Chip& x = addUnitChip(ChipKind::FTX, 0x38CB, 0x6032);
+TEST_P(RealPathTest, PortSearchListsBothAdaptersAndSkipsTheDualChannelChip) {
+    EmulatedAdapter dual = addDualChannelChip();
+    EmulatedAdapter r = addUnitChip(ChipKind::FT232R, 0x1234, 0x5678);
+    EmulatedAdapter x = addUnitChip(ChipKind::FTX, 0x38CB, 0x6032);
     showWindow();
     // Port IDs worked by hand from the EEPROM words.
     EXPECT_EQ(log(), (QStringList{QStringLiteral("------ Suche Ports ------"),
@@ -39,14 +42,21 @@ TEST_F(RealPathTest, PortSearchListsBothAdaptersAndSkipsTheDualChannelChip) {
                                   QStringLiteral("2. port-ID: 1130934213"), kHyphens}));
     EXPECT_EQ(ComboItems(control<QComboBox>("cbCom")),
               (QStringList{QStringLiteral("3166202780"), QStringLiteral("1130934213")}));
-    EXPECT_TRUE(dual.controlRequests().empty()) << "the dual-channel chip was never opened";
-    for (usbemu::Chip* chip : {&dual, &r, &x})
-        EXPECT_TRUE(chip->kernelDriverAttached(0)) << "listing gives every adapter back";
+    if (onD2xx()) {
+        EXPECT_EQ(dual.line->openCount(), 0) << "the dual-channel chip was never opened";
+        for (EmulatedAdapter* chip : {&dual, &r, &x})
+            EXPECT_FALSE(chip->d2xx->isOpen()) << "listing gives every adapter back";
+    } else {
+        EXPECT_TRUE(dual.usb->controlRequests().empty())
+            << "the dual-channel chip was never opened";
+        for (EmulatedAdapter* chip : {&dual, &r, &x})
+            EXPECT_TRUE(chip->usb->kernelDriverAttached(0)) << "listing gives every adapter back";
+    }
 }
 
-TEST_F(RealPathTest, ConnectReadOutTransferVersionDisconnectAndClose) {
-    usbemu::Chip& chip = addUnitChip(ChipKind::FT232R);
-    sim::SimUnit& unit = *chip.line().unit();
+TEST_P(RealPathTest, ConnectReadOutTransferVersionDisconnectAndClose) {
+    EmulatedAdapter chip = addUnitChip(ChipKind::FT232R);
+    sim::SimUnit& unit = *chip.line->unit();
     unit.eeprom[5] = 0x2A;
     showWindow();
     form->ClearLog();
@@ -55,16 +65,24 @@ TEST_F(RealPathTest, ConnectReadOutTransferVersionDisconnectAndClose) {
     EXPECT_EQ(log(), QStringList{QStringLiteral("Mit Gerät verbunden. ID: 5001")});
     // The power cycle reached the chip's CBUS pins, and bit-bang left the line at 2400 8N1.
     std::vector<std::uint8_t> masks;
-    for (const auto& p : chip.line().pinChanges()) masks.push_back(p.mask);
+    for (const auto& p : chip.line->pinChanges()) masks.push_back(p.mask);
     EXPECT_EQ(masks, (Bytes{0xF4, 0xF0, 0xF8, 0xFC, 0xF4}));
-    EXPECT_EQ(chip.bitMode(), 0x20);
-    EXPECT_DOUBLE_EQ(chip.lineBaud(), 2400.0);
-    EXPECT_TRUE(chip.lineIs8N1());
-    EXPECT_EQ(chip.latencyMs(), 2);
-    EXPECT_FALSE(chip.kernelDriverAttached(0)) << "the program holds the adapter";
+    if (onD2xx()) {
+        EXPECT_EQ(chip.d2xx->bitMode(), 0x20);
+        EXPECT_EQ(chip.d2xx->baud(), 2400u);
+        EXPECT_TRUE(chip.d2xx->lineIs8N1());
+        EXPECT_TRUE(chip.d2xx->flowControlOff());
+        EXPECT_TRUE(chip.d2xx->isOpen()) << "the program holds the adapter";
+    } else {
+        EXPECT_EQ(chip.usb->bitMode(), 0x20);
+        EXPECT_DOUBLE_EQ(chip.usb->lineBaud(), 2400.0);
+        EXPECT_TRUE(chip.usb->lineIs8N1());
+        EXPECT_EQ(chip.usb->latencyMs(), 2);
+        EXPECT_FALSE(chip.usb->kernelDriverAttached(0)) << "the program holds the adapter";
+    }
     EXPECT_EQ(form->state().record[5], 0x2A) << "the quiet read-out after the handshake";
 
-    chip.line().clearTranscript();
+    chip.line->clearTranscript();
     unit.eeprom[6] = 0x33;
     form->bbReadClick();
     EXPECT_TRUE(form->state().readout.ok);
@@ -93,14 +111,18 @@ TEST_F(RealPathTest, ConnectReadOutTransferVersionDisconnectAndClose) {
     EXPECT_EQ(unit.mode(), sim::SimUnit::Mode::Operating);
 
     closeWindow();
-    EXPECT_EQ(emulator.openHandles(), 0);
-    EXPECT_TRUE(chip.kernelDriverAttached(0)) << "ftdi_sio has the adapter again";
-    EXPECT_FALSE(chip.claimed(0));
+    EXPECT_EQ(openHandles(), 0);
+    if (onD2xx()) {
+        EXPECT_FALSE(chip.d2xx->isOpen());
+    } else {
+        EXPECT_TRUE(chip.usb->kernelDriverAttached(0)) << "ftdi_sio has the adapter again";
+        EXPECT_FALSE(chip.usb->claimed(0));
+    }
 }
 
-TEST_F(RealPathTest, SmallFirmwareUpdate) {
-    usbemu::Chip& chip = addUnitChip(ChipKind::FTX, 0x1234, 0x5678, 0x0C);
-    sim::SimUnit& unit = *chip.line().unit();
+TEST_P(RealPathTest, SmallFirmwareUpdate) {
+    EmulatedAdapter chip = addUnitChip(ChipKind::FTX, 0x1234, 0x5678, 0x0C);
+    sim::SimUnit& unit = *chip.line->unit();
     std::string pattern = (std::filesystem::temp_directory_path() / "ombrel-usb-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::filesystem::path dir = pattern;
@@ -132,50 +154,54 @@ TEST_F(RealPathTest, SmallFirmwareUpdate) {
               (QStringList{QStringLiteral("Programmierung erfolgreich!"),
                            QStringLiteral("Bitte neu verbinden!")}));
     EXPECT_NE(form->state().adapter, 0u) << "the window's adapter is open again";
-    EXPECT_EQ(emulator.openHandles(), 1);
+    EXPECT_EQ(openHandles(), 1);
 }
 
-TEST_F(RealPathTest, RefusedAccessIsExplainedAtTheSearchAndAtConnect) {
-    usbemu::Chip& chip = addUnitChip(ChipKind::FT232R);
-    chip.denyAccess(true);
+TEST_P(RealPathTest, RefusedAccessIsExplainedAtTheSearchAndAtConnect) {
+    EmulatedAdapter chip = addUnitChip(ChipKind::FT232R);
+    refuseAccess(chip, true);
     showWindow();
-    EXPECT_EQ(log(), (QStringList{QStringLiteral("------ Suche Ports ------"),
-                                  QStringLiteral("0 Ports gefunden:"),
-                                  QStringLiteral("Adapter an USB 001/002: Zugriff verweigert."),
-                                  kAccessFix, kHyphens}));
+    // D2XX cannot tell a refusal from a device held elsewhere and names the likelier one.
+    const QStringList refusal =
+        onD2xx() ? QStringList{heldElsewhereLine()}
+                 : QStringList{QStringLiteral("Adapter an USB 001/002: Zugriff verweigert."),
+                               kAccessFix};
+    EXPECT_EQ(log(), QStringList({QStringLiteral("------ Suche Ports ------"),
+                                  QStringLiteral("0 Ports gefunden:")}) +
+                         refusal + QStringList{kHyphens});
 
     // The rule installed: found; then access goes again before the connect.
-    chip.denyAccess(false);
+    refuseAccess(chip, false);
     form->ClearLog();
     form->bbSearchComClick();
     EXPECT_EQ(log().at(1), QStringLiteral("1 Ports gefunden:"));
-    chip.denyAccess(true);
+    refuseAccess(chip, true);
     form->ClearLog();
     form->bbConnectClick();
-    EXPECT_EQ(log(), (QStringList{QStringLiteral("Adapter an USB 001/002: Zugriff verweigert."),
-                                  kAccessFix}));
+    EXPECT_EQ(log(), refusal);
     EXPECT_EQ(form->selectorColour(), SelectorColour::Red);
 }
 
-TEST_F(RealPathTest, AnAdapterHeldByAnotherProgramIsNamed) {
-    usbemu::Chip& chip = addUnitChip(ChipKind::FT232R);
-    chip.holdByOtherProgram(true);
+TEST_P(RealPathTest, AnAdapterHeldByAnotherProgramIsNamed) {
+    EmulatedAdapter chip = addUnitChip(ChipKind::FT232R);
+    holdByOtherProgram(chip);
     showWindow();
     EXPECT_EQ(log(),
-              (QStringList{
-                  QStringLiteral("------ Suche Ports ------"), QStringLiteral("0 Ports gefunden:"),
-                  QStringLiteral("Adapter an USB 001/002 wird von einem anderen Programm benutzt."),
-                  kHyphens}));
-    EXPECT_TRUE(chip.kernelDriverAttached(0));
+              (QStringList{QStringLiteral("------ Suche Ports ------"),
+                           QStringLiteral("0 Ports gefunden:"), heldElsewhereLine(), kHyphens}));
+    if (!onD2xx()) {
+        EXPECT_TRUE(chip.usb->kernelDriverAttached(0));
+    }
 }
 
-TEST_F(RealPathTest, PulledOutDuringAReadOutThenPluggedBackIn) {
-    usbemu::Chip& chip = addUnitChip(ChipKind::FT232R);
+TEST_P(RealPathTest, PulledOutDuringAReadOutThenPluggedBackIn) {
+    EmulatedAdapter chip = addUnitChip(ChipKind::FT232R);
     showWindow();
     form->bbConnectClick();
     ASSERT_TRUE(enabled("bbRead"));
 
-    chip.pullOutAtTransfer(2);
+    // The second USB transfer, or D2XX call, of the read-out: the read after the frame.
+    pullOutSoon(chip, 2);
     form->ClearLog();
     form->bbReadClick();
     EXPECT_FALSE(form->state().readout.ok);
@@ -186,17 +212,44 @@ TEST_F(RealPathTest, PulledOutDuringAReadOutThenPluggedBackIn) {
     form->ClearLog();
     form->bbSearchComClick();
     EXPECT_EQ(log().at(1), QStringLiteral("0 Ports gefunden:"));
-    EXPECT_EQ(emulator.openHandles(), 0);
+    EXPECT_EQ(openHandles(), 0);
 
-    // Back in, at a new address: found again, and the unit connects.
-    chip.plugIn();
-    chip.line().unit()->identity = {0x35, 5001, 0x00};
+    // Back in (on USB at a new address): found again, and the unit connects.
+    plugBackIn(chip);
+    chip.line->unit()->identity = {0x35, 5001, 0x00};
     form->ClearLog();
     form->bbSearchComClick();
     EXPECT_EQ(log().at(1), QStringLiteral("1 Ports gefunden:"));
     form->ClearLog();
     form->bbConnectClick();
     EXPECT_EQ(log(), QStringList{QStringLiteral("Mit Gerät verbunden. ID: 5001")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RealPathTest,
+                         ::testing::Values(BackendKind::LibFtdi, BackendKind::D2xx), BackendName);
+
+// The program as a technician starts it with D2XX chosen but not installed: it comes up,
+// finds nothing, and its log says why.
+TEST(WindowWithoutD2xx, TheLogSaysTheDriverIsMissing) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "ombrel-window-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    const std::string command =
+        "env XDG_CONFIG_HOME='" + dir.string() + "' QT_QPA_PLATFORM=offscreen " +
+        "OMBREL_BACKEND=d2xx OMBREL_D2XX_LIBRARY=/nonexistent/libftd2xx.so '" OMBREL_WINDOW
+        "' --self-test >'" +
+        (dir / "out.txt").string() + "' 2>/dev/null </dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream in(dir / "out.txt");
+    const std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("0 Ports found:\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nThe FTDI D2XX driver is not installed (get it from "
+                       "https://ftdichip.com/drivers/d2xx-drivers/).\n"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace

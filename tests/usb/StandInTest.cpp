@@ -40,10 +40,12 @@ TEST(BaudDivisorTest, DecodesTheRateTheLineRunsAt) {
             << std::hex << c.value << " " << c.index;
 }
 
-class StandInTest : public RealPathTest {
+class StandInTest : public RealPathBase {
 public:  // for the cases of a table, which run as lambdas
     libusb_context* ctx = nullptr;
     libusb_device** devices = nullptr;
+
+    StandInTest() : RealPathBase(BackendKind::LibFtdi) {}
 
     // A libusb session listing the chips, as a program of its own would open one.
     libusb_device* listFirst() {
@@ -133,7 +135,7 @@ TEST_F(StandInTest, TheFormerEnumerationOpensADeviceOfAnExitedContext) {
 }
 
 TEST_F(StandInTest, KernelDriverComesBackOnlyWhenTheProgramAsksForIt) {
-    usbemu::Chip& chip = addUnitChip(ChipKind::FT232R);
+    usbemu::Chip& chip = *addUnitChip(ChipKind::FT232R).usb;
     // libftdi's default: detached at open and never attached again.
     ftdi_context* ftdi = ftdi_new();
     ASSERT_EQ(ftdi_usb_open(ftdi, 0x0403, 0x6001), 0);
@@ -147,54 +149,54 @@ TEST_F(StandInTest, KernelDriverComesBackOnlyWhenTheProgramAsksForIt) {
     chip.plugIn();
     ASSERT_TRUE(chip.kernelDriverAttached(0));
     unsigned count = 0;
-    ASSERT_EQ(lib.createDeviceInfoList(count), FtStatus::Ok);
+    ASSERT_EQ(lib->createDeviceInfoList(count), FtStatus::Ok);
     FtHandle h = 0;
-    ASSERT_EQ(lib.open(0, h), FtStatus::Ok);
+    ASSERT_EQ(lib->open(0, h), FtStatus::Ok);
     EXPECT_FALSE(chip.kernelDriverAttached(0));
-    EXPECT_EQ(lib.close(h), FtStatus::Ok);
+    EXPECT_EQ(lib->close(h), FtStatus::Ok);
     EXPECT_TRUE(chip.kernelDriverAttached(0));
 }
 
 TEST_F(StandInTest, OpenFailuresNameTheirCause) {
-    usbemu::Chip& chip = addUnitChip(ChipKind::FT232R);
+    usbemu::Chip& chip = *addUnitChip(ChipKind::FT232R).usb;
     unsigned count = 0;
-    ASSERT_EQ(lib.createDeviceInfoList(count), FtStatus::Ok);
+    ASSERT_EQ(lib->createDeviceInfoList(count), FtStatus::Ok);
     ASSERT_EQ(count, 1u);
     FtDeviceInfo info;
-    ASSERT_EQ(lib.getDeviceInfoDetail(0, info), FtStatus::Ok);
+    ASSERT_EQ(lib->getDeviceInfoDetail(0, info), FtStatus::Ok);
     EXPECT_EQ(info.type, FtDeviceType::FT232R);
     EXPECT_EQ(info.usbId, 0x04036001u);
     EXPECT_EQ(info.location, "001/002");
     FtHandle h = 0;
     chip.denyAccess(true);
-    EXPECT_EQ(lib.open(0, h), FtStatus::AccessDenied);
+    EXPECT_EQ(lib->open(0, h), FtStatus::AccessDenied);
     chip.denyAccess(false);
     chip.holdByOtherProgram(true);
-    EXPECT_EQ(lib.open(0, h), FtStatus::DeviceBusy);
+    EXPECT_EQ(lib->open(0, h), FtStatus::DeviceBusy);
     EXPECT_TRUE(chip.kernelDriverAttached(0));
     chip.holdByOtherProgram(false);
     chip.pullOut();
-    EXPECT_EQ(lib.open(0, h), FtStatus::DeviceNotFound);
+    EXPECT_EQ(lib->open(0, h), FtStatus::DeviceNotFound);
     EXPECT_EQ(h, 0u);
 }
 
 TEST_F(StandInTest, PulledOutInTheMiddleOfAReadAndShortWrites) {
-    usbemu::Chip& chip = addUnitChip(ChipKind::FT232R);
-    const FtHandle h = adapters.OpenAdapter(3166202780u, 2400);
+    usbemu::Chip& chip = *addUnitChip(ChipKind::FT232R).usb;
+    const FtHandle h = adapters->OpenAdapter(3166202780u, 2400);
     ASSERT_NE(h, 0u);
     EXPECT_DOUBLE_EQ(chip.lineBaud(), 2400.0);
 
     chip.shortenBulkWrites(true);
     const std::uint8_t frame[3] = {0xF0, 0xFF, 0xEF};
-    EXPECT_EQ(adapters.WriteBytes(h, frame, 3), -2);
+    EXPECT_EQ(adapters->WriteBytes(h, frame, 3), -2);
     chip.shortenBulkWrites(false);
-    EXPECT_EQ(adapters.WriteBytes(h, frame, 3), 0);
+    EXPECT_EQ(adapters->WriteBytes(h, frame, 3), 0);
 
     // The read waits through empty packets, then the chip is gone.
     chip.pullOutAtTransfer(5);
     std::uint8_t buffer[8];
-    EXPECT_EQ(adapters.ReadBytes(h, buffer, 8), -1);
-    EXPECT_EQ(adapters.CloseAdapter(h), FtStatus::Ok);
+    EXPECT_EQ(adapters->ReadBytes(h, buffer, 8), -1);
+    EXPECT_EQ(adapters->CloseAdapter(h), FtStatus::Ok);
 }
 
 TEST_F(StandInTest, BulkInFramesPacketsWithTheModemStatus) {
@@ -244,7 +246,7 @@ TEST_F(StandInTest, BulkInFramesPacketsWithTheModemStatus) {
 }
 
 TEST_F(StandInTest, AWrongRateOrFormatMeansNoAnswer) {
-    usbemu::Chip& chip = addUnitChip(ChipKind::FT232R, 0x1234, 0x5678, 0x0C);
+    usbemu::Chip& chip = *addUnitChip(ChipKind::FT232R, 0x1234, 0x5678, 0x0C).usb;
     ftdi_context* ftdi = ftdi_new();
     ASSERT_EQ(ftdi_usb_open(ftdi, 0x0403, 0x6001), 0);
     ASSERT_EQ(ftdi_set_latency_timer(ftdi, 2), 0);

@@ -1,0 +1,36 @@
+#include "ChipList.h"
+
+#include <sstream>
+
+namespace ombrel::sim {
+
+std::vector<ChipListEntry> ParseChipList(const char* text, std::string& problems) {
+    std::vector<ChipListEntry> entries;
+    if (!text) return entries;
+    std::istringstream list(text);
+    for (std::string entry; std::getline(list, entry, ',');) {
+        const std::size_t colon = entry.find(':');
+        const std::string kind = entry.substr(0, colon);
+        const std::string flag = colon == std::string::npos ? "" : entry.substr(colon + 1);
+        ChipListEntry parsed;
+        if (kind == "FT232R") {
+            parsed.kind = ListedChip::FT232R;
+        } else if (kind == "FTX") {
+            parsed.kind = ListedChip::FTX;
+        } else if (kind == "FT2232") {
+            parsed.kind = ListedChip::FT2232;
+        } else {
+            problems += "unknown chip \"" + entry + "\"; ";
+            continue;
+        }
+        if (!flag.empty() && flag != "refused") {
+            problems += "unknown flag \"" + entry + "\"; ";
+            continue;
+        }
+        parsed.refused = flag == "refused";
+        entries.push_back(parsed);
+    }
+    return entries;
+}
+
+}  // namespace ombrel::sim
