@@ -1,6 +1,9 @@
+// windows.h first: the others build on its declarations.
+#include <windows.h>
+// The C runtime's file modes and the shell's command-line splitting:
+#include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include "cli/Console.h"
 
@@ -44,6 +47,10 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 
 void PrepareConsole() {
     SetConsoleOutputCP(CP_UTF8);
+    // The bytes a script reads are the ones the Linux tool writes: no CR put before each LF,
+    // so JSON, settings listings and the tool's lines compare equal on both systems.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 bool StandardErrorIsTerminal() {

@@ -13,8 +13,11 @@ export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# ombrel.exe is compared with the Linux tool where the native build has one.
+linux_tool="${OMBREL_LINUX_TOOL:-$PWD/build/app/ombrel}"
+[ -x "$linux_tool" ] || linux_tool=""
 cmake -S . -B "$build" -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON "$@" >/dev/null
+  -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON -DOMBREL_LINUX_TOOL="$linux_tool" "$@" >/dev/null
 
 # What the Windows build has: the core libraries, the tool and the tests.
 mapfile -t targets < <(cmake --build "$build" --target help |
@@ -27,3 +30,12 @@ wine="$(sed -n 's/^OMBREL_WINE:FILEPATH=//p' "$build/CMakeCache.txt")"
 [ -n "$wine" ] || { echo "no wine64 found (Debian package wine64)" >&2; exit 1; }
 [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j"${JOBS:-2}"
+
+# The download: ombrel-5.32-win64.zip with the program, its catalog, README and licences.
+(cd "$build" && cpack -G ZIP >/dev/null)
+zip="$build/ombrel-5.32-win64.zip"
+listing="$(cmake -E tar tf "$zip")"
+for f in ombrel.exe locale/en/LC_MESSAGES/default.mo README.txt LICENSES.txt; do
+  grep -qx "ombrel-5.32-win64/$f" <<<"$listing" || { echo "$zip lacks $f" >&2; exit 1; }
+done
+echo "$zip"

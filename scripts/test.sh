@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test headless;
+# builds the command-line tool and the core for Windows and runs their tests under Wine;
 # runs every fuzz target over its corpus and then for a fixed 25 s each; then builds and
 # runs the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, stopping
 # at the first finding.
@@ -10,6 +11,10 @@ export QT_QPA_PLATFORM=offscreen
 
 BUILD_DIR=build scripts/build.sh -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON
 ctest --test-dir build --output-on-failure --timeout 300 -j2
+
+# The Windows build (MinGW-w64): the core's and ombrel.exe's tests under Wine, ombrel.exe
+# compared with the Linux tool just built, and the ZIP download.
+scripts/test-windows.sh
 
 # A target that no longer builds, stops on its corpus or finds a fault fails the run.
 fuzz/run.sh all 25
