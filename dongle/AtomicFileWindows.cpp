@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "AtomicFile.h"
+#include "Utf8Path.h"
 
 namespace ombrel {
 namespace {
@@ -23,7 +24,7 @@ std::string SystemMessage(DWORD code) {
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view contents, std::string* error) {
     namespace fs = std::filesystem;
-    const fs::path target = fs::path(reinterpret_cast<const char8_t*>(path.c_str()));
+    const fs::path target = Utf8Path(path);
     std::random_device random;
     const fs::path temporary = target.parent_path() / (L"." + target.filename().wstring() + L"." +
                                                        std::to_wstring(random() & 0xFFFFFF));

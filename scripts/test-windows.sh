@@ -21,7 +21,7 @@ cmake -S . -B "$build" -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmak
 
 # What the Windows build has: the core libraries, the tool and the tests.
 mapfile -t targets < <(cmake --build "$build" --target help |
-  sed -n 's/^\([a-z_]*_tests\|ombrel\|ombrel_[a-z_]*\): phony$/\1/p' | sort -u)
+  sed -n 's/^\([a-z0-9_]*_tests\|ombrel\|ombrel_[a-z0-9_]*\): phony$/\1/p' | sort -u)
 echo "building: ${targets[*]}"
 nice -n 10 cmake --build "$build" --parallel "${JOBS:-2}" --target "${targets[@]}"
 

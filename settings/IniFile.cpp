@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "dongle/AtomicFile.h"
+#include "dongle/Utf8Path.h"
 
 namespace ombrel {
 
@@ -141,9 +142,10 @@ IniFile IniFile::FromText(std::string_view text) {
     return ini;
 }
 
-IniFile::LoadStatus IniFile::Load(const std::string& path) {
+IniFile::LoadStatus IniFile::Load(const std::string& name) {
     *this = IniFile();
     namespace fs = std::filesystem;
+    const fs::path path = Utf8Path(name);
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found) return LoadStatus::Missing;

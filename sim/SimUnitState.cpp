@@ -19,6 +19,7 @@
 #include "SimBootloader.h"
 #include "dongle/AtomicFile.h"
 #include "dongle/JsonText.h"
+#include "dongle/Utf8Path.h"
 
 namespace ombrel::sim {
 namespace {
@@ -35,7 +36,7 @@ struct UnitState {
 using Json = nlohmann::json;
 
 std::filesystem::path FileName(const std::string& path) {
-    return std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str()));
+    return Utf8Path(path);
 }
 
 void Report(std::string* error, const std::string& path, const std::string& text) {

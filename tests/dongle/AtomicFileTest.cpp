@@ -50,8 +50,8 @@ TEST(AtomicFileTest, ReplacesTheContentsAndKeepsPermissionsAndLinks) {
     EXPECT_EQ(EntriesIn(dir.path()), 2u) << "no temporary file left behind";
 }
 
+#ifndef _WIN32  // no mode bits there
 TEST(AtomicFileTest, ANewFileGetsTheUsualPermissions) {
-    if (!kPosix) GTEST_SKIP();
     testing::TempDir dir;
     const mode_t old = ::umask(022);
     const bool written = ReplaceFileAtomically(dir.path("new.ini"), "x");
@@ -61,6 +61,7 @@ TEST(AtomicFileTest, ANewFileGetsTheUsualPermissions) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
 }
+#endif
 
 TEST(AtomicFileTest, AFailureSaysWhyAndLeavesNothingBehind) {
     testing::TempDir dir;

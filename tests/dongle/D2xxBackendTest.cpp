@@ -245,9 +245,16 @@ TEST(D2xxStatusTest, StatusValuesAsTheLibraryDefinesThem) {
         EXPECT_EQ(FtStatusFromD2xx(d2xxStatus), ours) << d2xxStatus;
 }
 
+// A library every system has, which is not D2XX.
+#ifdef _WIN32
+constexpr const char* kNotD2xx = "kernel32.dll";
+#else
+constexpr const char* kNotD2xx = "libm.so.6";
+#endif
+
 TEST(D2xxLibraryTest, WithoutTheLibraryOrWithOneLackingAFunctionNothingIsFound) {
     // Not there at all; a library that is there but is not D2XX.
-    for (const char* path : {"/nonexistent/libftd2xx.so", "libm.so.6"}) {
+    for (const char* path : {"/nonexistent/libftd2xx.so", kNotD2xx}) {
         D2xxBackend lib(path);
         EXPECT_FALSE(lib.available()) << path;
         EXPECT_FALSE(lib.problem().empty()) << path;
@@ -256,7 +263,7 @@ TEST(D2xxLibraryTest, WithoutTheLibraryOrWithOneLackingAFunctionNothingIsFound) 
         EXPECT_TRUE(adapters.ListAdapters(50).empty()) << path;
         EXPECT_EQ(adapters.OpenAdapter(3166202780u, 2400), 0u) << path;
     }
-    D2xxBackend lacking("libm.so.6");
+    D2xxBackend lacking(kNotD2xx);
     EXPECT_NE(lacking.problem().find("FT_CreateDeviceInfoList"), std::string::npos)
         << lacking.problem();
 }

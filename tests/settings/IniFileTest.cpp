@@ -180,9 +180,11 @@ TEST(IniFileTest, LoadTellsMissingFromUnreadable) {
     EXPECT_EQ(ini.Load(dir.path("none.ini")), IniFile::LoadStatus::Missing);
     EXPECT_EQ(ini.ReadInteger("s", "k", 0), 0);
     EXPECT_EQ(ini.Load(dir.path()), IniFile::LoadStatus::Unreadable);  // a directory
+#ifndef _WIN32  // Windows has no FIFOs in its file system
     // A FIFO would block a plain read until someone writes into it.
     ASSERT_EQ(mkfifo(dir.path("fifo.ini").c_str(), 0600), 0);
     EXPECT_EQ(ini.Load(dir.path("fifo.ini")), IniFile::LoadStatus::Unreadable);
+#endif
     dir.write("big.ini", std::string(IniFile::kMaxFileBytes + 1, 'x'));
     EXPECT_EQ(ini.Load(dir.path("big.ini")), IniFile::LoadStatus::Unreadable);
 

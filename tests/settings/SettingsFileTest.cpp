@@ -149,11 +149,13 @@ TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFileAndSaysSo) {
     };
     std::vector<Case> cases;
 
+    const std::string longName(255, 'x');
+#ifndef _WIN32  // Windows limits whole paths rather than names, and has no mode bits
     // A name at the file system's length limit leaves no room for a temporary file beside
     // it; that fails for root as well.
-    const std::string longName(255, 'x');
     dir.write(longName, old);
     cases.push_back({"no room for the temporary file", dir.path(longName), longName});
+#endif
 
     std::filesystem::create_directory(dir.path("folder.ini"));
     dir.write("folder.ini/inside", "x");
@@ -161,6 +163,7 @@ TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFileAndSaysSo) {
 
     cases.push_back({"missing folder", dir.path("gone/a.ini"), ""});
 
+#ifndef _WIN32
     if (geteuid() != 0) {  // root writes into protected files and folders anyway
         std::filesystem::create_directory(dir.path("locked"));
         dir.write("locked/a.ini", old);
@@ -171,6 +174,7 @@ TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFileAndSaysSo) {
         std::filesystem::permissions(dir.path("readonly.ini"), std::filesystem::perms::owner_read);
         cases.push_back({"write-protected file", dir.path("readonly.ini"), "readonly.ini"});
     }
+#endif
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,7 +17,11 @@ namespace ombrel::testing {
 // environment names another; set in the environment, so the backend's factory finds it too.
 inline std::string D2xxEmulationPath() {
     if (const char* path = std::getenv("OMBREL_D2XX_LIBRARY"); path && *path) return path;
+#ifdef _WIN32
+    _putenv_s("OMBREL_D2XX_LIBRARY", OMBREL_D2XX_EMULATION);
+#else
     setenv("OMBREL_D2XX_LIBRARY", OMBREL_D2XX_EMULATION, 1);
+#endif
     return OMBREL_D2XX_EMULATION;
 }
 
