@@ -39,8 +39,7 @@ check_target() {
     settings_file)
       sources=(fuzz/settings_file_fuzz.cpp settings/SettingsFile.cpp settings/IniFile.cpp
                settings/LegendEncoding.cpp settings/SettingsRecord.cpp dongle/Text.cpp
-               locale/GettextGlibc.cpp)
-      read -r -a flags <<< "-fPIC $(pkg-config --cflags --libs Qt6Core)"
+               dongle/AtomicFilePosix.cpp locale/GettextGlibc.cpp)
       options=(-dict="$root/fuzz/settings_file.dict" -max_len=4096)
       ;;
     preferences)
