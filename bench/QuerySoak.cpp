@@ -7,17 +7,15 @@
 //
 // --keep-records keeps the simulator's wire transcript as the tests do (the program does
 // not), to show what it costs.
-#include <malloc.h>
-
 #include <QApplication>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "app/TForm1.h"
 #include "app/widgets/SpeedButton.h"
+#include "bench/MemoryFigures.h"
 #include "dongle/AdapterLayer.h"
 #include "dongle/PlatformServices.h"
 #include "sim/SimAdapterLibrary.h"
@@ -27,6 +25,8 @@
 namespace {
 
 using namespace ombrel;
+using bench::HeapInUse;
+using bench::ResidentKb;
 
 // The desktop without boxes; waits on the virtual clock.
 class SoakPlatform final : public PlatformServices {
@@ -45,19 +45,6 @@ public:
 private:
     Clock& clock_;
 };
-
-// Allocated bytes, whether malloc took them from its arenas or mapped them of their own.
-long HeapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<long>(m.uordblks + m.hblkhd);
-}
-
-long ResidentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * 4;
-}
 
 // What the program's event loop does between two ticks.
 void RunEventLoopOnce() {

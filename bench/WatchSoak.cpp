@@ -4,32 +4,19 @@
 // Not a test: it prints figures. The readings themselves go to /dev/null.
 //
 //   watch_soak [--readings N] [--json]
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
+#include "bench/MemoryFigures.h"
 #include "cli/Session.h"
 #include "cli/Watch.h"
 
 namespace {
 
 using namespace ombrel;
-
-// Allocated bytes, whether malloc took them from its arenas or mapped them of their own.
-long HeapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<long>(m.uordblks + m.hblkhd);
-}
-
-long ResidentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * 4;
-}
+using bench::HeapInUse;
+using bench::ResidentKb;
 
 }  // namespace
 
