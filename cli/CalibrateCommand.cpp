@@ -10,6 +10,7 @@
 #include "cli/Commands.h"
 #include "dongle/Text.h"
 #include "settings/ReadoutRun.h"
+#include "settings/Utf8.h"
 
 namespace ombrel::cli {
 namespace {
@@ -18,33 +19,6 @@ struct CalibrateOptions {
     std::string initials;
     std::string date;
 };
-
-// The characters of UTF-8 text; nothing when it is not valid UTF-8.
-std::optional<std::vector<char32_t>> DecodeUtf8(const std::string& text) {
-    std::vector<char32_t> characters;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80   ? 1
-                                   : lead < 0xC2 ? 0
-                                   : lead < 0xE0 ? 2
-                                   : lead < 0xF0 ? 3
-                                   : lead < 0xF5 ? 4
-                                                 : 0;
-        if (length == 0 || i + length > text.size()) return {};
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return {};
-            c = c << 6 | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past Unicode are no characters.
-        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kSmallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return {};
-        characters.push_back(c);
-        i += length;
-    }
-    return characters;
-}
 
 // One to three characters, each with a byte in Latin-1, as the unit stores them.
 std::optional<std::array<std::uint8_t, 3>> ParseInitials(const std::string& text) {

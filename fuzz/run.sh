@@ -38,7 +38,7 @@ check_target() {
       ;;
     settings_file)
       sources=(fuzz/settings_file_fuzz.cpp settings/SettingsFile.cpp settings/IniFile.cpp
-               settings/LegendEncoding.cpp settings/SettingsRecord.cpp dongle/Text.cpp
+               settings/LegendEncoding.cpp settings/Utf8.cpp settings/SettingsRecord.cpp dongle/Text.cpp
                dongle/AtomicFilePosix.cpp locale/GettextGlibc.cpp)
       options=(-dict="$root/fuzz/settings_file.dict" -max_len=4096)
       ;;
