@@ -133,6 +133,7 @@ IniFile IniFile::FromText(std::string_view text) {
     while (!text.empty()) {
         const auto lineBreak = text.find_first_of("\r\n");
         ini.lines_.emplace_back(text.substr(0, lineBreak));
+        ini.kinds_.push_back(Classify(ini.lines_.back()));
         if (lineBreak == std::string_view::npos) break;
         const bool crlf = text.substr(lineBreak, 2) == "\r\n";
         if (firstBreak) ini.lineEnd_ = crlf ? "\r\n" : std::string(1, text[lineBreak]);
@@ -180,10 +181,37 @@ std::string IniFile::ToText() const {
     return text;
 }
 
+IniFile::LineKind IniFile::Classify(std::string_view line) {
+    const ParsedLine parsed = Parse(line);
+    LineKind kind;
+    if (parsed.kind == ParsedLine::Kind::Section) kind.kind = LineKind::Kind::Section;
+    if (parsed.kind == ParsedLine::Kind::Entry) kind.kind = LineKind::Kind::Entry;
+    // An empty name ("[]") may come as a view of nothing at all.
+    if (kind.kind != LineKind::Kind::Other && !parsed.name.empty()) {
+        kind.nameStart = static_cast<std::uint32_t>(parsed.name.data() - line.data());
+        kind.nameLength = static_cast<std::uint32_t>(parsed.name.size());
+    }
+    return kind;
+}
+
+std::string_view IniFile::NameOf(std::size_t line) const {
+    return std::string_view(lines_[line]).substr(kinds_[line].nameStart, kinds_[line].nameLength);
+}
+
+void IniFile::SetLine(std::size_t index, std::string text) {
+    lines_[index] = std::move(text);
+    kinds_[index] = Classify(lines_[index]);
+}
+
+void IniFile::InsertLine(std::size_t index, std::string text) {
+    const auto at = static_cast<std::ptrdiff_t>(index);
+    lines_.insert(lines_.begin() + at, std::move(text));
+    kinds_.insert(kinds_.begin() + at, Classify(lines_[index]));
+}
+
 std::optional<std::size_t> IniFile::FindSection(std::string_view section) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const ParsedLine parsed = Parse(lines_[i]);
-        if (parsed.kind == ParsedLine::Kind::Section && SameName(parsed.name, section)) return i;
+        if (kinds_[i].kind == LineKind::Kind::Section && SameName(NameOf(i), section)) return i;
     }
     return std::nullopt;
 }
@@ -192,9 +220,8 @@ std::optional<std::size_t> IniFile::FindKey(std::string_view section, std::strin
     const auto header = FindSection(section);
     if (!header) return std::nullopt;
     for (std::size_t i = *header + 1; i < lines_.size(); ++i) {
-        const ParsedLine parsed = Parse(lines_[i]);
-        if (parsed.kind == ParsedLine::Kind::Section) break;
-        if (parsed.kind == ParsedLine::Kind::Entry && SameName(parsed.name, key)) return i;
+        if (kinds_[i].kind == LineKind::Kind::Section) break;
+        if (kinds_[i].kind == LineKind::Kind::Entry && SameName(NameOf(i), key)) return i;
     }
     return std::nullopt;
 }
@@ -240,7 +267,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         text = core.front() + std::string(core) + core.front();
     std::string entry = std::string(key) + "=" + text;
     if (const auto line = FindKey(section, key)) {
-        lines_[*line] = std::move(entry);
+        SetLine(*line, std::move(entry));
         return;
     }
     if (const auto header = FindSection(section)) {
@@ -248,16 +275,15 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         // section stay where they are.
         std::size_t insertAt = *header + 1;
         for (std::size_t i = *header + 1; i < lines_.size(); ++i) {
-            const ParsedLine parsed = Parse(lines_[i]);
-            if (parsed.kind == ParsedLine::Kind::Section) break;
-            if (parsed.kind == ParsedLine::Kind::Entry) insertAt = i + 1;
+            if (kinds_[i].kind == LineKind::Kind::Section) break;
+            if (kinds_[i].kind == LineKind::Kind::Entry) insertAt = i + 1;
         }
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(entry));
+        InsertLine(insertAt, std::move(entry));
         return;
     }
-    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-    lines_.push_back("[" + std::string(section) + "]");
-    lines_.push_back(std::move(entry));
+    if (!lines_.empty() && !Trim(lines_.back()).empty()) InsertLine(lines_.size(), {});
+    InsertLine(lines_.size(), "[" + std::string(section) + "]");
+    InsertLine(lines_.size(), std::move(entry));
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {

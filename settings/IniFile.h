@@ -61,10 +61,23 @@ public:
     }
 
 private:
+    // What a line is, worked out once when the line is read or written: every lookup walks
+    // the lines, and a file of many lines would otherwise be parsed again for each key.
+    struct LineKind {
+        enum class Kind : std::uint8_t { Other, Section, Entry } kind = Kind::Other;
+        std::uint32_t nameStart = 0;
+        std::uint32_t nameLength = 0;
+    };
+    static LineKind Classify(std::string_view line);
+    std::string_view NameOf(std::size_t line) const;
+    void SetLine(std::size_t index, std::string text);
+    void InsertLine(std::size_t index, std::string text);
+
     std::optional<std::size_t> FindSection(std::string_view section) const;
     std::optional<std::size_t> FindKey(std::string_view section, std::string_view key) const;
 
     std::vector<std::string> lines_;  // without their line ends
+    std::vector<LineKind> kinds_;     // one per line
     std::string lineEnd_ = "\n";      // the file's first line end: "\r\n", "\n" or "\r"
     bool byteOrderMark_ = false;      // a UTF-8 mark at the start is kept
 };

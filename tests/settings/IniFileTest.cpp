@@ -107,6 +107,8 @@ TEST(IniFileTest, LinesAndSectionsAsTheProfileFunctionsSeeThem) {
         {"[SETTINGS\r\r\nOn=5\r\n", 0},  {"[settings\nOn=5\n", 0},
         {"[settings]\rOn=5\r", 5},       {"[settings]\r\r\nOn=5", 5},
         {"[ settings ]junk\nOn=5\n", 5}, {"[settings]\nx=1\rOn=5\n", 5},
+        // Sections and keys without a name are lines like any other.
+        {"[]\n=3\n[settings]\nOn=5\n", 5}, {"[settings]\n[ ]\nOn=5\n", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
