@@ -3,7 +3,9 @@
 // disk or a hand edit might leave it. Loading must give every value either as stored or
 // its default, with a line for each value of the wrong kind; saving then rewrites the
 // values the program owns, and a second load must give exactly what was saved.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QString>
@@ -33,14 +35,21 @@ bool Same(const ombrel::Preferences& a, const ombrel::Preferences& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string dir = ScratchDir();
-    // A new name for every input: QSettings keeps what it read of a file by its name.
-    static unsigned long long n = 0;
-    const QString path = QString::fromStdString(dir) + QStringLiteral("/prefs-%1.ini").arg(++n);
+    static const std::string file = dir + "/prefs.ini";
+    const QString path = QString::fromStdString(file);
     {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) std::abort();
-        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+        out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
+    // One file for every input, each with a time of its own: QSettings keeps what it read
+    // of a file by name and reads it again when its size or time changed, so it never hands
+    // out the last input's values. (A new name per input kept that cache growing, and the
+    // growth made the fuzzer hunt for leaks after every input: 75 inputs a second.)
+    static long long inputNumber = 0;
+    ++inputNumber;
+    const timespec times[2] = {{inputNumber, 0}, {inputNumber, 0}};
+    if (utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) std::abort();
 
     ombrel::Preferences loaded;
     {
@@ -60,6 +69,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ombrel::Preferences again = ombrel::LoadPreferences(store, &problems);
         if (!problems.isEmpty() || !Same(again, loaded)) std::abort();
     }
-    QFile::remove(path);
     return 0;
 }
