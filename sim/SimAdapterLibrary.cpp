@@ -82,6 +82,19 @@ FtStatus SimAdapterLibrary::readEeprom(FtHandle handle, unsigned wordOffset,
     return a ? a->readEeprom(wordOffset, value) : s;
 }
 
+FtStatus SimAdapterLibrary::writeEeprom(FtHandle handle, unsigned wordOffset,
+                                        std::uint16_t value) {
+    FtStatus s;
+    if (SimAdapter* a = usable(handle, s)) a->writeEeprom(wordOffset, value);
+    return s;
+}
+
+FtStatus SimAdapterLibrary::resetDevice(FtHandle handle) {
+    FtStatus s;
+    if (SimAdapter* a = usable(handle, s)) a->resetChip();
+    return s;
+}
+
 FtStatus SimAdapterLibrary::setBaudRate(FtHandle handle, unsigned baud) {
     FtStatus s;
     if (SimAdapter* a = usable(handle, s)) a->setBaud(baud);

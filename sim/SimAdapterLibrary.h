@@ -43,6 +43,8 @@ public:
     FtStatus purge(FtHandle handle, unsigned mask) override;
     FtStatus getBitMode(FtHandle handle, std::uint8_t& pins) override;
     FtStatus setBitMode(FtHandle handle, std::uint8_t mask, std::uint8_t mode) override;
+    FtStatus writeEeprom(FtHandle handle, unsigned wordOffset, std::uint16_t value) override;
+    FtStatus resetDevice(FtHandle handle) override;
 
 private:
     // The adapter behind a handle when it can be used, with the status to return otherwise.

@@ -264,6 +264,9 @@ void PlugInChipsFromEnvironment(EmulatorImpl& emulator) {
             setup.line.eepromWord43 = static_cast<std::uint16_t>(0x1234 + units);
             setup.serial = "OMB0000" + std::to_string(++units);
         }
+        setup.line.eeprom.serial = setup.serial;
+        setup.line.eeprom.contents = entry.eeprom;
+        setup.line.eeprom.clone = entry.clone;
         Chip& chip = emulator.addChip(setup);
         chip.line().keepRecords(false);
         if (chip.line().unit()) sim::SetUpAsDelivered(*chip.line().unit());
