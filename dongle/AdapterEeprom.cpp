@@ -20,14 +20,14 @@ constexpr unsigned kFtxFactoryEndWord = 0x50;
 // The configuration bytes before the first string: all erased means a blank EEPROM.
 constexpr std::size_t kConfigBytes = 0x18;
 
-constexpr const char* kFt232rNames[] = {"TXDEN", "PWREN",  "RXLED", "TXLED", "TXRXLED",
-                                        "SLEEP", "CLK48",  "CLK24", "CLK12", "CLK6",
-                                        "I/O",   "BB_WR",  "BB_RD"};
+constexpr const char* kFt232rNames[] = {"TXDEN", "PWREN", "RXLED", "TXLED", "TXRXLED",
+                                        "SLEEP", "CLK48", "CLK24", "CLK12", "CLK6",
+                                        "I/O",   "BB_WR", "BB_RD"};
 constexpr const char* kFtxNames[] = {
-    "TRISTATE", "TXLED",         "RXLED",   "TXRXLED", "PWREN",      "SLEEP",
-    "DRIVE_0",  "DRIVE_1",       "I/O",     "TXDEN",   "CLK24",      "CLK12",
-    "CLK6",     "BAT_DETECT",    "BAT_DETECT_NEG",     "I2C_TXE",    "I2C_RXF",
-    "VBUS_SENSE", "BB_WR",       "BB_RD",   "TIME_STAMP", "AWAKE"};
+    "TRISTATE",       "TXLED",   "RXLED",   "TXRXLED",    "PWREN", "SLEEP", "DRIVE_0",
+    "DRIVE_1",        "I/O",     "TXDEN",   "CLK24",      "CLK12", "CLK6",  "BAT_DETECT",
+    "BAT_DETECT_NEG", "I2C_TXE", "I2C_RXF", "VBUS_SENSE", "BB_WR", "BB_RD", "TIME_STAMP",
+    "AWAKE"};
 
 std::uint8_t IoCode(AdapterChip chip) {
     return chip == AdapterChip::FTX ? kFtxCbusIo : kFt232rCbusIo;
@@ -203,8 +203,7 @@ std::vector<unsigned> ChangedEepromWords(const AdapterEepromImage& from,
                                          const AdapterEepromImage& to, AdapterChip chip) {
     std::vector<unsigned> words;
     for (unsigned w = 0; w < kAdapterEepromBytes / 2; ++w)
-        if (EepromWord(from, w) != EepromWord(to, w) && !IsFactoryWord(chip, w))
-            words.push_back(w);
+        if (EepromWord(from, w) != EepromWord(to, w) && !IsFactoryWord(chip, w)) words.push_back(w);
     return words;
 }
 

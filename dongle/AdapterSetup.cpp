@@ -39,19 +39,32 @@ bool SameChip(const AdapterEepromImage& a, const AdapterEepromImage& b) {
 
 const char* SetupResultKey(SetupResult result) {
     switch (result) {
-        case SetupResult::Done: return "done";
-        case SetupResult::NothingToDo: return "nothing to do";
-        case SetupResult::NotFound: return "not found";
-        case SetupResult::ReadFailed: return "read failed";
-        case SetupResult::UnknownChip: return "unknown chip";
-        case SetupResult::NotUsable: return "not usable";
-        case SetupResult::WrongBackup: return "wrong backup";
-        case SetupResult::BackupFailed: return "backup failed";
-        case SetupResult::Declined: return "declined";
-        case SetupResult::NotSupported: return "not supported";
-        case SetupResult::WriteFailed: return "write failed";
-        case SetupResult::NotBack: return "not back";
-        case SetupResult::DidNotStick: return "did not stick";
+        case SetupResult::Done:
+            return "done";
+        case SetupResult::NothingToDo:
+            return "nothing to do";
+        case SetupResult::NotFound:
+            return "not found";
+        case SetupResult::ReadFailed:
+            return "read failed";
+        case SetupResult::UnknownChip:
+            return "unknown chip";
+        case SetupResult::NotUsable:
+            return "not usable";
+        case SetupResult::WrongBackup:
+            return "wrong backup";
+        case SetupResult::BackupFailed:
+            return "backup failed";
+        case SetupResult::Declined:
+            return "declined";
+        case SetupResult::NotSupported:
+            return "not supported";
+        case SetupResult::WriteFailed:
+            return "write failed";
+        case SetupResult::NotBack:
+            return "not back";
+        case SetupResult::DidNotStick:
+            return "did not stick";
     }
     return "?";
 }
@@ -61,6 +74,28 @@ std::string AdapterBackupName(const AdapterEepromReport& report, std::uint32_t p
     const std::string who =
         SerialIsSafeForFileName(report.serial) ? report.serial : std::to_string(portId);
     return "adapter-" + who + "-" + timestamp + ".bin";
+}
+
+std::optional<std::string> NotSetUpHintForListed(const AdapterEntry& entry) {
+    const AdapterChip chip = AdapterChipFromType(entry.type);
+    if (!entry.cbusWord || chip == AdapterChip::Unknown) return std::nullopt;
+    const CbusPair pins = CbusPairFromWord(chip, *entry.cbusWord);
+    if (CbusPairIsIo(chip, pins)) return std::nullopt;
+    return NotSetUpHint(entry.portId, chip, pins);
+}
+
+std::optional<std::string> NotSetUpHintForOpenAdapter(AdapterLayer& adapters, FtHandle handle,
+                                                      std::uint32_t portId) {
+    AdapterEntry entry;
+    entry.portId = portId;
+    entry.type = adapters.TypeOf(handle);
+    const AdapterChip chip = AdapterChipFromType(entry.type);
+    if (chip == AdapterChip::Unknown) return std::nullopt;
+    std::uint16_t word = 0;
+    if (adapters.ReadEepromWord(handle, CbusWordOffset(chip), word) != FtStatus::Ok)
+        return std::nullopt;
+    entry.cbusWord = word;
+    return NotSetUpHintForListed(entry);
 }
 
 AdapterCheck CheckAdapter(AdapterLayer& adapters, const AdapterEntry& entry) {
@@ -126,7 +161,8 @@ SetupOutcome SetUpAdapter(AdapterLayer& adapters, const SetupRequest& request) {
         Utf8Path(request.backupFolder) /
         Utf8Path(AdapterBackupName(out.before, request.portId, request.timestamp));
     const std::string_view bytes(reinterpret_cast<const char*>(found.data()), found.size());
-    if (!ReplaceFileAtomically(Utf8String(backup), bytes)) return endWith(SetupResult::BackupFailed);
+    if (!ReplaceFileAtomically(Utf8String(backup), bytes))
+        return endWith(SetupResult::BackupFailed);
     out.backupPath = Utf8String(backup);
 
     if (request.confirm && !request.confirm(out.before, out.words))

@@ -163,8 +163,7 @@ FtStatus LibFtdiBackend::readEepromImage(FtHandle handle, std::uint8_t* image256
     if (!p) return FtStatus::InvalidHandle;
     // 128 word reads (request 0x90), kept in the context; handed out raw, undecoded.
     if (ftdi_read_eeprom(p->ctx) != 0) return FtStatus::EepromReadFailed;
-    if (ftdi_get_eeprom_buf(p->ctx, image256, 256) != 0)
-        return FtStatus::EepromReadFailed;
+    if (ftdi_get_eeprom_buf(p->ctx, image256, 256) != 0) return FtStatus::EepromReadFailed;
     return FtStatus::Ok;
 }
 
@@ -181,10 +180,10 @@ FtStatus LibFtdiBackend::writeEeprom(FtHandle handle, unsigned wordOffset, std::
             return FtStatus::IoError;
         p->eepromUnlocked = true;
     }
-    const int r = libusb_control_transfer(p->ctx->usb_dev, FTDI_DEVICE_OUT_REQTYPE,
-                                          SIO_WRITE_EEPROM_REQUEST, value,
-                                          static_cast<std::uint16_t>(wordOffset), nullptr, 0,
-                                          static_cast<unsigned>(p->ctx->usb_write_timeout));
+    const int r =
+        libusb_control_transfer(p->ctx->usb_dev, FTDI_DEVICE_OUT_REQTYPE, SIO_WRITE_EEPROM_REQUEST,
+                                value, static_cast<std::uint16_t>(wordOffset), nullptr, 0,
+                                static_cast<unsigned>(p->ctx->usb_write_timeout));
     if (r == LIBUSB_ERROR_NO_DEVICE) return FtStatus::DeviceNotFound;
     return r < 0 ? FtStatus::IoError : FtStatus::Ok;
 }

@@ -55,8 +55,8 @@ unsigned PutString(Image& image, unsigned pointer, unsigned offset, const std::s
 
 Image FactoryFt232r(const std::string& serial) {
     Image image{};
-    const std::uint8_t head[] = {0x00, 0x40, 0x03, 0x04, 0x01, 0x60, 0x00, 0x06,
-                                 0xA0, 0x2D, 0x00, 0x00, 0x00, 0x02};
+    const std::uint8_t head[] = {0x00, 0x40, 0x03, 0x04, 0x01, 0x60, 0x00,
+                                 0x06, 0xA0, 0x2D, 0x00, 0x00, 0x00, 0x02};
     std::copy(std::begin(head), std::end(head), image.begin());
     // CBUS0 TXLED, CBUS1 RXLED, CBUS2 TXDEN, CBUS3 PWREN, CBUS4 SLEEP: a new board's pins.
     image[0x14] = 0x23;
@@ -72,8 +72,8 @@ Image FactoryFt232r(const std::string& serial) {
 
 Image FactoryFtx(const std::string& serial) {
     Image image{};
-    const std::uint8_t head[] = {0x00, 0x00, 0x03, 0x04, 0x15, 0x60, 0x00, 0x10,
-                                 0x80, 0x2D, 0x00, 0x00, 0x00, 0x02};
+    const std::uint8_t head[] = {0x00, 0x00, 0x03, 0x04, 0x15, 0x60, 0x00,
+                                 0x10, 0x80, 0x2D, 0x00, 0x00, 0x00, 0x02};
     std::copy(std::begin(head), std::end(head), image.begin());
     // CBUS0 TXLED, CBUS1 RXLED, CBUS2 TXDEN, CBUS3 SLEEP.
     image[0x1A] = 0x01;
@@ -83,7 +83,8 @@ Image FactoryFtx(const std::string& serial) {
     // The user area, left out of the checksum: something in it, so that shows.
     for (unsigned b = 0x24; b < 0x80; ++b) image[b] = static_cast<std::uint8_t>(b * 3);
     // Factory words 0x40-0x4F: the chip's own data.
-    for (unsigned w = 0x40; w < 0x50; ++w) PutWord(image, w, static_cast<std::uint16_t>(w * 0x0101));
+    for (unsigned w = 0x40; w < 0x50; ++w)
+        PutWord(image, w, static_cast<std::uint16_t>(w * 0x0101));
     unsigned at = PutString(image, 0x0E, 0xA0, "FTDI");
     at = PutString(image, 0x10, at, "FT230X Basic UART");
     PutString(image, 0x12, at, serial.substr(0, 16));

@@ -11,7 +11,8 @@ namespace ombrel::sim {
 // command-line tool run as a process), written as "FT2232,FT232R,FTX:refused": comma-separated,
 // each FT232R, FTX or FT2232 (dual channel, no unit), with flags each after a colon:
 // "refused" (opening it is refused), the adapter EEPROM's contents "factory", "blank" or
-// "badsum" (set up when none is given), and "clone" (EEPROM writes do not stick). Shared by the libusb stand-in and the emulated D2XX library.
+// "badsum" (set up when none is given), and "clone" (EEPROM writes do not stick). Shared by the
+// libusb stand-in and the emulated D2XX library.
 enum class ListedChip { FT232R, FTX, FT2232 };
 
 struct ChipListEntry {

@@ -71,9 +71,12 @@ struct ConfigBlock {
     libusb_endpoint_descriptor endpoints[4]{};
 };
 
-// The serial number in the chip's EEPROM is the one its string descriptor gives.
-sim::SimAdapterConfig WithEepromSerial(sim::SimAdapterConfig line, const std::string& serial) {
-    line.eeprom.serial = serial;
+// The line of a chip: its EEPROM is laid out as the chip kind has it, and holds the serial
+// number its string descriptor gives.
+sim::SimAdapterConfig LineOf(const ChipSetup& setup) {
+    sim::SimAdapterConfig line = setup.line;
+    if (setup.kind == ChipKind::FTX) line.type = FtDeviceType::FTX;
+    line.eeprom.serial = setup.serial;
     return line;
 }
 
@@ -81,11 +84,7 @@ sim::SimAdapterConfig WithEepromSerial(sim::SimAdapterConfig line, const std::st
 
 EmulatedChip::EmulatedChip(const ChipSetup& setup, Clock& clock, std::uint8_t bus,
                            std::uint8_t address)
-    : setup_(setup),
-      clock_(clock),
-      line_(WithEepromSerial(setup.line, setup.serial), clock),
-      bus_(bus),
-      address_(address) {
+    : setup_(setup), clock_(clock), line_(LineOf(setup), clock), bus_(bus), address_(address) {
     kernelDriver_.fill(setup.kernelDriverAttached);
     line_.setReadTimeout(0);
     line_.setBaud(9600);

@@ -24,7 +24,7 @@ AdapterEepromImage ImageOf(const Words& words, std::uint8_t fill = 0x00) {
 // 0x0A rotl 5: factory 1000 (CBUS2 TXDEN, CBUS3 PWREN) -> 0002, sum EA00; set up AA00 ->
 // 4015, sum AA17; CBUS2 only (1A00) -> 4003, sum AA01.
 Words Ft232r(std::uint16_t cbusWord, std::uint16_t checksum) {
-    return {{0x09, 0x0698}, {0x0C, 0x0306}, {0x0D, 0x0041},   {0x0E, 0x0031},
+    return {{0x09, 0x0698},   {0x0C, 0x0306},   {0x0D, 0x0041}, {0x0E, 0x0031},
             {0x0A, cbusWord}, {0x3F, checksum}, {0x43, 0x1234}, {0x44, 0x5678}};
 }
 
