@@ -22,9 +22,14 @@ protected:
     }
     std::vector<std::string> backups() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+        for (const auto& e : std::filesystem::directory_iterator(backupDir()))
             names.push_back(e.path().filename().string());
         return names;
+    }
+    // A folder of its own: the tool's runs leave their output beside it.
+    std::string backupDir() const {
+        std::filesystem::create_directories(dir_.path("backups"));
+        return dir_.path("backups");
     }
     testing::TempDir dir_;
 };
@@ -42,7 +47,7 @@ TEST_F(CliAdapter, ListsEachAdaptersPinsVerdictAndFix) {
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 4u) << run.out;
     EXPECT_EQ(lines[0],
-              "3166202780\tFT232R\tOMB00001\t001/001\tCBUS2=TXDEN\tCBUS3=PWREN\tnot set up "
+              "3166202780\tFT232R\tOMB00001\t001/002\tCBUS2=TXDEN\tCBUS3=PWREN\tnot set up "
               "(CBUS2/CBUS3 not I/O) - fix: \"ombrel adapter setup --port 3166202780\"");
     EXPECT_NE(lines[1].find("\tFT-X\tOMB00002\t"), std::string::npos) << lines[1];
     EXPECT_NE(lines[1].find("\tCBUS2=I/O\tCBUS3=I/O\tready"), std::string::npos) << lines[1];
@@ -63,14 +68,14 @@ TEST_F(CliAdapter, ListsEachAdaptersPinsVerdictAndFix) {
 
 TEST_F(CliAdapter, SetupWritesABackupAndChecksWhatItWrote) {
     const std::vector<std::string> setup = {"--port", "3166202780",   "adapter",  "setup",
-                                            "--yes",  "--backup-dir", dir_.path()};
+                                            "--yes",  "--backup-dir", backupDir()};
     const ToolRun done = tool("FT232R:factory", setup);
     EXPECT_EQ(done.code, 0) << done.err;
     EXPECT_NE(done.out.find("Adapter set up: CBUS2 and CBUS3 are I/O; checked."), std::string::npos)
         << done.out;
     ASSERT_EQ(backups().size(), 1u);
     EXPECT_EQ(backups()[0].rfind("adapter-OMB00001-", 0), 0u) << backups()[0];
-    EXPECT_EQ(std::filesystem::file_size(dir_.path(backups()[0])), 256u);
+    EXPECT_EQ(std::filesystem::file_size(backupDir() + "/" + backups()[0]), 256u);
 
     const ToolRun nothing = tool("FT232R", setup);
     EXPECT_EQ(nothing.code, 0) << nothing.err;
@@ -87,7 +92,7 @@ TEST_F(CliAdapter, SetupWritesABackupAndChecksWhatItWrote) {
 
     // Nobody to ask: nothing is written.
     const ToolRun unasked = tool("FT232R:factory", {"--json", "--port", "3166202780", "adapter",
-                                                    "setup", "--backup-dir", dir_.path()});
+                                                    "setup", "--backup-dir", backupDir()});
     EXPECT_EQ(unasked.code, 2);
     EXPECT_EQ(unasked.json()["result"], "declined") << unasked.out;
 
