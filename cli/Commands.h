@@ -32,5 +32,7 @@ Command RegisterWatch(CLI::App& app);
 Command RegisterFlash(CLI::App& app);
 Command RegisterImage(CLI::App& app);
 Command RegisterEeprom(CLI::App& app);
+Command RegisterAdapters(CLI::App& app);
+Command RegisterAdapter(CLI::App& app);
 
 }  // namespace ombrel::cli

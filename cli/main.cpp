@@ -58,9 +58,9 @@ int Run(int argc, char** argv) {
     app.require_subcommand(1);
 
     const std::vector<Command> commands = {
-        RegisterList(app),  RegisterRead(app),      RegisterWrite(app), RegisterVersion(app),
-        RegisterInfo(app),  RegisterCalibrate(app), RegisterWatch(app), RegisterFlash(app),
-        RegisterImage(app), RegisterEeprom(app)};
+        RegisterList(app),  RegisterRead(app),      RegisterWrite(app),    RegisterVersion(app),
+        RegisterInfo(app),  RegisterCalibrate(app), RegisterWatch(app),    RegisterFlash(app),
+        RegisterImage(app), RegisterEeprom(app),    RegisterAdapters(app), RegisterAdapter(app)};
     for (const Command& command : commands) {
         command.parsed->fallthrough();
         for (CLI::App* nested : command.parsed->get_subcommands({})) nested->fallthrough();

@@ -1,11 +1,13 @@
 #include "AdapterLayer.h"
 
+#include "AdapterEeprom.h"
 #include "PortId.h"
 
 namespace ombrel {
 
 std::vector<AdapterEntry> AdapterLayer::ListAdapters(int limit,
-                                                     std::vector<RefusedAdapter>* refused) {
+                                                     std::vector<RefusedAdapter>* refused,
+                                                     bool lookAtCbus) {
     std::vector<AdapterEntry> entries;
     unsigned count = 0;
     if (lib_.createDeviceInfoList(count) != FtStatus::Ok) count = 0;
@@ -21,8 +23,16 @@ std::vector<AdapterEntry> AdapterLayer::ListAdapters(int limit,
         }
         std::uint32_t portId = 0;
         const FtStatus read = ReadPortId(handle, portId);
+        std::optional<std::uint16_t> cbusWord;
+        if (read == FtStatus::Ok && lookAtCbus) {
+            std::uint16_t word = 0;
+            if (lib_.readEeprom(handle, CbusWordOffset(AdapterChipFromType(info.type)), word) ==
+                FtStatus::Ok)
+                cbusWord = word;
+        }
         lib_.close(handle);
-        if (read == FtStatus::Ok) entries.push_back({portId, i, info.type, info.location});
+        if (read == FtStatus::Ok)
+            entries.push_back({portId, i, info.type, info.location, cbusWord});
     }
     return entries;
 }
@@ -56,6 +66,7 @@ FtHandle AdapterLayer::OpenAdapter(std::uint32_t portId, unsigned baud) {
         lib_.setDataCharacteristics(handle, 8, 0, 0);
         lib_.setFlowControl(handle, 0, 0, 0);
         lib_.setTimeouts(handle, kReadTimeoutMs, 0);
+        openTypes_[handle] = entry.type;
         return handle;
     }
     return 0;
@@ -70,6 +81,7 @@ FtStatus AdapterLayer::CloseAdapter(FtHandle handle) {
         clock_.sleepMs(kDrainPollMs);
     }
     clock_.sleepMs(150);
+    openTypes_.erase(handle);
     return lib_.close(handle);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,9 @@ struct AdapterEntry {
     unsigned deviceIndex = 0;
     FtDeviceType type = FtDeviceType::Unknown;
     std::string location;  // as FtDeviceInfo::location
+    // The adapter EEPROM's word with the CBUS2/CBUS3 functions, when the listing was asked
+    // to look (AdapterEeprom.h decodes it).
+    std::optional<std::uint16_t> cbusWord = std::nullopt;
 };
 
 // An accepted adapter that could not be opened because the system refused access
@@ -43,8 +49,11 @@ public:
 
     // Accepted adapters (FT232R, FT-X) in ascending device index, at most `limit`. Those
     // left out because access was refused or another program holds them go to `refused`.
+    // With `lookAtCbus`, each adapter's EEPROM word with the CBUS2/CBUS3 functions is read
+    // in the same open as its port ID (one more word read each, no wait).
     std::vector<AdapterEntry> ListAdapters(int limit,
-                                           std::vector<RefusedAdapter>* refused = nullptr);
+                                           std::vector<RefusedAdapter>* refused = nullptr,
+                                           bool lookAtCbus = false);
     FtStatus ReadPortId(FtHandle handle, std::uint32_t& portId);
     // Open, configured handle, or 0 when the port ID is not among the first 20 accepted
     // adapters or opening fails. `lastStatus` tells why the open failed.
@@ -58,6 +67,15 @@ public:
     int SetCbusPins(FtHandle handle, std::uint8_t directionMask, unsigned flags);
     FtStatus Purge(FtHandle handle, unsigned mask);
 
+    // The adapter chip's own EEPROM (AdapterLayerEeprom.cpp).
+    // The chip type of an adapter this layer opened and has not closed, else Unknown.
+    FtDeviceType TypeOf(FtHandle handle) const;
+    FtStatus ReadEepromWord(FtHandle handle, unsigned wordOffset, std::uint16_t& value);
+    FtStatus ReadEepromImage(FtHandle handle, std::array<std::uint8_t, 256>& image);
+    FtStatus WriteEepromWord(FtHandle handle, unsigned wordOffset, std::uint16_t value);
+    // Resets the chip so it reads its EEPROM again, then lets go of the handle.
+    FtStatus ResetAndClose(FtHandle handle);
+
     // Why the last OpenAdapter returned 0 (DeviceNotFound when the port ID was not listed;
     // AccessDenied or DeviceBusy when it was not, but an adapter was left out for that).
     FtStatus lastOpenStatus() const { return lastOpenStatus_; }
@@ -69,6 +87,7 @@ private:
     Clock& clock_;
     FtStatus lastOpenStatus_ = FtStatus::Ok;
     std::vector<RefusedAdapter> lastOpenRefused_;
+    std::map<FtHandle, FtDeviceType> openTypes_;
 };
 
 }  // namespace ombrel

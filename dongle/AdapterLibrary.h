@@ -91,6 +91,27 @@ public:
     virtual FtStatus purge(FtHandle handle, unsigned mask) = 0;
     virtual FtStatus getBitMode(FtHandle handle, std::uint8_t& pins) = 0;
     virtual FtStatus setBitMode(FtHandle handle, std::uint8_t mask, std::uint8_t mode) = 0;
+
+    // The adapter chip's own EEPROM beyond the two words of its port ID: the whole image
+    // (128 words, low byte first), one word written, and a reset after which the chip reads
+    // its EEPROM again. A backend that cannot do one of them says NotSupported.
+    virtual FtStatus readEepromImage(FtHandle handle, std::uint8_t* image256);
+    virtual FtStatus writeEeprom(FtHandle, unsigned /*wordOffset*/, std::uint16_t /*value*/) {
+        return FtStatus::NotSupported;
+    }
+    // Afterwards the handle is good only for close().
+    virtual FtStatus resetDevice(FtHandle) { return FtStatus::NotSupported; }
 };
+
+// Word by word, as the vendor library reads an EEPROM.
+inline FtStatus AdapterLibrary::readEepromImage(FtHandle handle, std::uint8_t* image256) {
+    for (unsigned w = 0; w < 128; ++w) {
+        std::uint16_t value = 0;
+        if (const FtStatus s = readEeprom(handle, w, value); s != FtStatus::Ok) return s;
+        image256[2 * w] = static_cast<std::uint8_t>(value & 0xFF);
+        image256[2 * w + 1] = static_cast<std::uint8_t>(value >> 8);
+    }
+    return FtStatus::Ok;
+}
 
 }  // namespace ombrel

@@ -57,6 +57,7 @@ struct LibFtdiBackend::Port {
     ftdi_context* ctx = nullptr;
     unsigned readTimeoutMs = 1500;
     unsigned baud = 0;
+    bool eepromUnlocked = false;
     ~Port() {
         if (ctx) {
             // Releases the interface, which hands it back to ftdi_sio, then closes; the
@@ -155,6 +156,45 @@ FtStatus LibFtdiBackend::readEeprom(FtHandle handle, unsigned wordOffset, std::u
         return FtStatus::EepromReadFailed;
     value = word;
     return FtStatus::Ok;
+}
+
+FtStatus LibFtdiBackend::readEepromImage(FtHandle handle, std::uint8_t* image256) {
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    // 128 word reads (request 0x90), kept in the context; handed out raw, undecoded.
+    if (ftdi_read_eeprom(p->ctx) != 0) return FtStatus::EepromReadFailed;
+    if (ftdi_get_eeprom_buf(p->ctx, image256, 256) != 0) return FtStatus::EepromReadFailed;
+    return FtStatus::Ok;
+}
+
+FtStatus LibFtdiBackend::writeEeprom(FtHandle handle, unsigned wordOffset, std::uint16_t value) {
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    if (!p->eepromUnlocked) {
+        // What libftdi's whole-image write sends first (traced from the vendor's programmer):
+        // a reset, a status poll, latency 0x77. Its own one-word write refuses the words
+        // below 0x80 on these chips, and its whole-image write would rewrite every word.
+        unsigned short status = 0;
+        if (ftdi_usb_reset(p->ctx) != 0 || ftdi_poll_modem_status(p->ctx, &status) != 0 ||
+            ftdi_set_latency_timer(p->ctx, 0x77) != 0)
+            return FtStatus::IoError;
+        p->eepromUnlocked = true;
+    }
+    const int r =
+        libusb_control_transfer(p->ctx->usb_dev, FTDI_DEVICE_OUT_REQTYPE, SIO_WRITE_EEPROM_REQUEST,
+                                value, static_cast<std::uint16_t>(wordOffset), nullptr, 0,
+                                static_cast<unsigned>(p->ctx->usb_write_timeout));
+    if (r == LIBUSB_ERROR_NO_DEVICE) return FtStatus::DeviceNotFound;
+    return r < 0 ? FtStatus::IoError : FtStatus::Ok;
+}
+
+FtStatus LibFtdiBackend::resetDevice(FtHandle handle) {
+    Port* p = find(handle);
+    if (!p) return FtStatus::InvalidHandle;
+    // A USB port reset, after which the chip reads its EEPROM again.
+    const int r = libusb_reset_device(p->ctx->usb_dev);
+    if (r == 0 || r == LIBUSB_ERROR_NOT_FOUND) return FtStatus::Ok;  // NOT_FOUND: re-enumerated
+    return r == LIBUSB_ERROR_NO_DEVICE ? FtStatus::DeviceNotFound : FtStatus::IoError;
 }
 
 FtStatus LibFtdiBackend::setBaudRate(FtHandle handle, unsigned baud) {

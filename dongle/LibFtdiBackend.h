@@ -40,6 +40,9 @@ public:
     FtStatus purge(FtHandle handle, unsigned mask) override;
     FtStatus getBitMode(FtHandle handle, std::uint8_t& pins) override;
     FtStatus setBitMode(FtHandle handle, std::uint8_t mask, std::uint8_t mode) override;
+    FtStatus readEepromImage(FtHandle handle, std::uint8_t* image256) override;
+    FtStatus writeEeprom(FtHandle handle, unsigned wordOffset, std::uint16_t value) override;
+    FtStatus resetDevice(FtHandle handle) override;
 
 private:
     struct Port;

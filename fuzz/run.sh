@@ -53,7 +53,8 @@ check_target() {
       sanitizer_options="allocator_may_return_null=1:max_allocation_size_mb=1024"
       ;;
     unit_answers)
-      sources=(fuzz/unit_answers_fuzz.cpp dongle/AdapterLayer.cpp dongle/PortId.cpp
+      sources=(fuzz/unit_answers_fuzz.cpp dongle/AdapterLayer.cpp dongle/AdapterLayerEeprom.cpp
+               dongle/AdapterEeprom.cpp dongle/PortId.cpp
                dongle/UnitCommands.cpp dongle/Exchange.cpp dongle/Log.cpp dongle/Text.cpp
                dongle/Clock.cpp locale/GettextGlibc.cpp
                settings/Readout.cpp settings/ReadoutReply.cpp settings/SettingsRecord.cpp)

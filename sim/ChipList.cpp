@@ -23,11 +23,27 @@ std::vector<ChipListEntry> ParseChipList(const char* text, std::string& problems
             problems += "unknown chip \"" + entry + "\"; ";
             continue;
         }
-        if (!flag.empty() && flag != "refused") {
+        bool understood = true;
+        std::istringstream flags(flag);
+        for (std::string f; std::getline(flags, f, ':');) {
+            if (f == "refused") {
+                parsed.refused = true;
+            } else if (f == "factory") {
+                parsed.eeprom = EepromContents::Factory;
+            } else if (f == "blank") {
+                parsed.eeprom = EepromContents::Blank;
+            } else if (f == "badsum") {
+                parsed.eeprom = EepromContents::BadChecksum;
+            } else if (f == "clone") {
+                parsed.clone = true;
+            } else {
+                understood = false;
+            }
+        }
+        if (!understood) {
             problems += "unknown flag \"" + entry + "\"; ";
             continue;
         }
-        parsed.refused = flag == "refused";
         entries.push_back(parsed);
     }
     return entries;

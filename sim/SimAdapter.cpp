@@ -13,7 +13,10 @@ constexpr unsigned kUnitBaud = 2400;
 }  // namespace
 
 SimAdapter::SimAdapter(const SimAdapterConfig& config, Clock& clock)
-    : config_(config), clock_(clock), levels_(config.initialCbusLevels & 0x0F) {
+    : config_(config),
+      clock_(clock),
+      eeprom_(config.type, config.eepromWord43, config.eepromWord44, config.eeprom),
+      levels_(config.initialCbusLevels & 0x0F) {
     if (config_.withUnit) {
         unit_ = std::make_unique<SimUnit>();
         if (levels_ & kCbus2)
@@ -48,6 +51,7 @@ void SimAdapter::dropBytesInFlight() {
 
 void SimAdapter::plugIn() {
     plugged_ = true;
+    eeprom_.reload();
     levels_ = config_.initialCbusLevels & 0x0F;
     cbusBitbang_ = false;
     if (!unit_) return;
@@ -72,13 +76,21 @@ void SimAdapter::clearFaults() {
 }
 
 FtStatus SimAdapter::readEeprom(unsigned wordOffset, std::uint16_t& value) const {
-    if (wordOffset == 0x43)
-        value = config_.eepromWord43;
-    else if (wordOffset == 0x44)
-        value = config_.eepromWord44;
-    else
-        value = 0xFFFF;
+    value = eeprom_.read(wordOffset);
     return FtStatus::Ok;
+}
+
+void SimAdapter::resetChip() {
+    eeprom_.reload();
+    rx_.clear();
+    dropBytesInFlight();
+    levels_ = config_.initialCbusLevels & 0x0F;
+    cbusBitbang_ = false;
+    if (!unit_) return;
+    if (levels_ & kCbus2)
+        unit_->powerOn(levels_ & kCbus3);
+    else
+        unit_->powerOff();
 }
 
 std::vector<std::uint8_t> SimAdapter::bytesFrom(WireByte::From from) const {
@@ -204,7 +216,11 @@ std::uint8_t SimAdapter::pinRead(bool cbusBitbang) const {
 
 void SimAdapter::setPins(std::uint8_t mask) {
     cbusBitbang_ = true;
-    const std::uint8_t outputs = mask >> 4;
+    // A pin the EEPROM gives another function keeps doing that; bit-bang cannot move it.
+    std::uint8_t drivable = 0;
+    for (int k = 0; k < 4; ++k)
+        if (eeprom_.cbusIo(k)) drivable = static_cast<std::uint8_t>(drivable | (1u << k));
+    const std::uint8_t outputs = (mask >> 4) & drivable;
     const std::uint8_t before = levels_;
     levels_ = static_cast<std::uint8_t>((levels_ & ~outputs) | (mask & outputs)) & 0x0F;
     if (keepRecords_) pinChanges_.push_back({clock_.now(), mask, levels_});

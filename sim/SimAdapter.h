@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "ChipEeprom.h"
 #include "SimUnit.h"
 #include "dongle/AdapterLibrary.h"
 #include "dongle/Clock.h"
@@ -47,6 +48,8 @@ struct SimAdapterConfig {
     // simulated chip returns the CBUS levels, set, this value (its UART lines, which idle
     // high: 0xFF). Once CBUS bit-bang is on, the read returns the CBUS levels either way.
     std::optional<std::uint8_t> pinReadBeforeCbusBitbang = std::nullopt;
+    // The chip's own EEPROM: set up for the unit unless a test says otherwise.
+    ChipEepromSetup eeprom = {};
 };
 
 // One virtual adapter on the line to its unit. Every byte written comes back as an echo;
@@ -132,6 +135,11 @@ public:
         handleLost_ = false;
     }
     FtStatus readEeprom(unsigned wordOffset, std::uint16_t& value) const;
+    void writeEeprom(unsigned wordOffset, std::uint16_t value) { eeprom_.write(wordOffset, value); }
+    // A USB reset: the chip starts again as after plugging in, with its EEPROM read anew,
+    // while the handle the program holds stays usable.
+    void resetChip();
+    const ChipEeprom& eeprom() const { return eeprom_; }
     void setBaud(unsigned baud) { baud_ = baud; }
     // 8 data bits, no parity, one stop bit: the only frame format the unit reads.
     void setFrameFormat8N1(bool on) { format8N1_ = on; }
@@ -172,6 +180,7 @@ private:
     bool format8N1_ = true;
     bool keepRecords_ = true;
     unsigned readTimeoutMs_ = 0;
+    ChipEeprom eeprom_;
     std::uint8_t levels_;
     bool cbusBitbang_ = false;  // since the chip last powered up
     Clock::Duration lineBusyUntil_{0};

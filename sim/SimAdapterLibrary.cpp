@@ -75,11 +75,22 @@ FtStatus SimAdapterLibrary::close(FtHandle handle) {
     return FtStatus::Ok;
 }
 
-FtStatus SimAdapterLibrary::readEeprom(FtHandle handle, unsigned wordOffset,
-                                       std::uint16_t& value) {
+FtStatus SimAdapterLibrary::readEeprom(FtHandle handle, unsigned wordOffset, std::uint16_t& value) {
     FtStatus s;
     SimAdapter* a = usable(handle, s);
     return a ? a->readEeprom(wordOffset, value) : s;
+}
+
+FtStatus SimAdapterLibrary::writeEeprom(FtHandle handle, unsigned wordOffset, std::uint16_t value) {
+    FtStatus s;
+    if (SimAdapter* a = usable(handle, s)) a->writeEeprom(wordOffset, value);
+    return s;
+}
+
+FtStatus SimAdapterLibrary::resetDevice(FtHandle handle) {
+    FtStatus s;
+    if (SimAdapter* a = usable(handle, s)) a->resetChip();
+    return s;
 }
 
 FtStatus SimAdapterLibrary::setBaudRate(FtHandle handle, unsigned baud) {
@@ -88,8 +99,8 @@ FtStatus SimAdapterLibrary::setBaudRate(FtHandle handle, unsigned baud) {
     return s;
 }
 
-FtStatus SimAdapterLibrary::setDataCharacteristics(FtHandle handle, std::uint8_t,
-                                                   std::uint8_t, std::uint8_t) {
+FtStatus SimAdapterLibrary::setDataCharacteristics(FtHandle handle, std::uint8_t, std::uint8_t,
+                                                   std::uint8_t) {
     FtStatus s;
     usable(handle, s);
     return s;
@@ -129,8 +140,7 @@ FtStatus SimAdapterLibrary::write(FtHandle handle, const std::uint8_t* data, uns
     return FtStatus::Ok;
 }
 
-FtStatus SimAdapterLibrary::read(FtHandle handle, std::uint8_t* buffer, unsigned n,
-                                 unsigned& got) {
+FtStatus SimAdapterLibrary::read(FtHandle handle, std::uint8_t* buffer, unsigned n, unsigned& got) {
     got = 0;
     FtStatus s;
     SimAdapter* a = usable(handle, s);

@@ -30,8 +30,8 @@ public:
     FtStatus close(FtHandle handle) override;
     FtStatus readEeprom(FtHandle handle, unsigned wordOffset, std::uint16_t& value) override;
     FtStatus setBaudRate(FtHandle handle, unsigned baud) override;
-    FtStatus setDataCharacteristics(FtHandle handle, std::uint8_t wordLength,
-                                    std::uint8_t stopBits, std::uint8_t parity) override;
+    FtStatus setDataCharacteristics(FtHandle handle, std::uint8_t wordLength, std::uint8_t stopBits,
+                                    std::uint8_t parity) override;
     FtStatus setFlowControl(FtHandle handle, std::uint16_t flow, std::uint8_t xon,
                             std::uint8_t xoff) override;
     FtStatus setTimeouts(FtHandle handle, unsigned readMs, unsigned writeMs) override;
@@ -43,6 +43,8 @@ public:
     FtStatus purge(FtHandle handle, unsigned mask) override;
     FtStatus getBitMode(FtHandle handle, std::uint8_t& pins) override;
     FtStatus setBitMode(FtHandle handle, std::uint8_t mask, std::uint8_t mode) override;
+    FtStatus writeEeprom(FtHandle handle, unsigned wordOffset, std::uint16_t value) override;
+    FtStatus resetDevice(FtHandle handle) override;
 
 private:
     // The adapter behind a handle when it can be used, with the status to return otherwise.

@@ -4,6 +4,7 @@
 
 #include "app/TForm1.h"
 #include "app/widgets/SpeedButton.h"
+#include "dongle/AdapterSetup.h"
 #include "dongle/Connection.h"
 
 namespace ombrel {
@@ -14,6 +15,12 @@ void TForm1::bbConnectClick() {
     setBusy(true);
     const ConnectOutcome outcome =
         ConnectUnit(unitLink(), state().rawOutput, [this] { setBusy(false); });
+    if (outcome.result == ConnectResult::NoAnswer) {
+        // Silence from an adapter whose pins cannot switch the unit: say so, not "cables".
+        if (const auto hint =
+                NotSetUpHintForOpenAdapter(env().adapters, state().adapter, state().portId))
+            AppendLog(*hint);
+    }
     if (outcome.result != ConnectResult::Connected) return;
     const IdentityAnswer& answer = outcome.identity;
     ShowVersion(answer.firmwareVersion(), answer.unitId(), answer.requiredManagerVersion());

@@ -6,6 +6,7 @@
 #include "app/widgets/SpeedButton.h"
 #include "dongle/AccessAdvice.h"
 #include "dongle/AdapterLayer.h"
+#include "dongle/AdapterSetup.h"
 #include "dongle/Text.h"
 
 namespace ombrel {
@@ -22,7 +23,10 @@ void TForm1::bbSearchComClick() {
         s.adapter = 0;
     }
     std::vector<RefusedAdapter> refused;
-    const std::vector<AdapterEntry> found = env().adapters.ListAdapters(kSearchLimit, &refused);
+    // Each adapter's CBUS word is read in the open that reads its port ID, so an adapter
+    // that cannot switch the unit is named before the technician tries to connect.
+    const std::vector<AdapterEntry> found =
+        env().adapters.ListAdapters(kSearchLimit, &refused, true);
     AppendLog(_("------ Suche Ports ------"));
     AppendLog(Format(_("%d Ports gefunden:"), static_cast<int>(found.size())));
     {
@@ -32,6 +36,7 @@ void TForm1::bbSearchComClick() {
         for (std::size_t i = 0; i < found.size(); ++i) {
             AppendLog(Format(_("%d. port-ID: %lu"), static_cast<int>(i + 1),
                              static_cast<unsigned long>(found[i].portId)));
+            if (const auto hint = NotSetUpHintForListed(found[i])) AppendLog(*hint);
             cbCom->addItem(QString::number(found[i].portId));
         }
     }

@@ -34,10 +34,18 @@ constexpr char kChipsVariable[] = "OMBREL_D2XX_CHIPS";
 // sleep of a busy machine, never a wait of the emulation's own.
 constexpr auto kReadLateness = std::chrono::milliseconds(1000);
 
+// The line of a chip: its EEPROM is laid out as the chip kind has it, with the chip's serial.
+sim::SimAdapterConfig LineOf(const ChipSetup& setup) {
+    sim::SimAdapterConfig line = setup.line;
+    if (setup.kind == ChipKind::FTX) line.type = FtDeviceType::FTX;
+    line.eeprom.serial = setup.serial;
+    return line;
+}
+
 class EmulatedChip final : public Chip {
 public:
     EmulatedChip(const ChipSetup& setup, Clock& clock, std::uint32_t locId)
-        : setup_(setup), line_(setup.line, clock), locId_(locId) {}
+        : setup_(setup), line_(LineOf(setup), clock), locId_(locId) {}
 
     ChipKind kind() const override { return setup_.kind; }
     std::uint32_t locId() const override { return locId_; }
@@ -264,6 +272,8 @@ void PlugInChipsFromEnvironment(EmulatorImpl& emulator) {
             setup.line.eepromWord43 = static_cast<std::uint16_t>(0x1234 + units);
             setup.serial = "OMB0000" + std::to_string(++units);
         }
+        setup.line.eeprom.contents = entry.eeprom;
+        setup.line.eeprom.clone = entry.clone;
         Chip& chip = emulator.addChip(setup);
         chip.line().keepRecords(false);
         if (chip.line().unit()) sim::SetUpAsDelivered(*chip.line().unit());

@@ -28,6 +28,7 @@ enum Request : std::uint8_t {
     kBitMode = 0x0B,
     kReadPins = 0x0C,
     kReadEeprom = 0x90,
+    kWriteEeprom = 0x91,
 };
 
 // Values of the reset request. The chip names them from its own side: "purge RX" empties
@@ -70,11 +71,20 @@ struct ConfigBlock {
     libusb_endpoint_descriptor endpoints[4]{};
 };
 
+// The line of a chip: its EEPROM is laid out as the chip kind has it, and holds the serial
+// number its string descriptor gives.
+sim::SimAdapterConfig LineOf(const ChipSetup& setup) {
+    sim::SimAdapterConfig line = setup.line;
+    if (setup.kind == ChipKind::FTX) line.type = FtDeviceType::FTX;
+    line.eeprom.serial = setup.serial;
+    return line;
+}
+
 }  // namespace
 
 EmulatedChip::EmulatedChip(const ChipSetup& setup, Clock& clock, std::uint8_t bus,
                            std::uint8_t address)
-    : setup_(setup), clock_(clock), line_(setup.line, clock), bus_(bus), address_(address) {
+    : setup_(setup), clock_(clock), line_(LineOf(setup), clock), bus_(bus), address_(address) {
     kernelDriver_.fill(setup.kernelDriverAttached);
     line_.setReadTimeout(0);
     line_.setBaud(9600);
@@ -241,6 +251,10 @@ int EmulatedChip::control(std::uint8_t requestType, std::uint8_t request, std::u
                 if ((value & 0xFFu) == 0) return LIBUSB_ERROR_PIPE;
                 latencyMs_ = static_cast<std::uint8_t>(value & 0xFFu);
                 return 0;
+            case kWriteEeprom:
+                // The word's value travels in wValue, its offset in wIndex.
+                line_.writeEeprom(index, value);
+                return 0;
             case kBitMode:
                 bitMode_ = static_cast<std::uint8_t>(value >> 8);
                 if (bitMode_ == kBitModeCbusBitbang)
@@ -277,6 +291,12 @@ int EmulatedChip::control(std::uint8_t requestType, std::uint8_t request, std::u
                   request, value, index);
     unsupported = text;
     return LIBUSB_ERROR_PIPE;
+}
+
+void EmulatedChip::reset() {
+    bitMode_ = 0;
+    latencyMs_ = 16;
+    line_.resetChip();
 }
 
 int EmulatedChip::bulkOut(const unsigned char* data, int length, int& transferred) {

@@ -72,6 +72,8 @@ public:
     int control(std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
                 std::uint16_t index, unsigned char* data, std::uint16_t length,
                 std::string& unsupported);
+    // A USB port reset: the chip starts again (bit mode off, EEPROM read anew).
+    void reset();
     int bulkOut(const unsigned char* data, int length, int& transferred);
     int bulkIn(unsigned char* data, int length, int& transferred);
 

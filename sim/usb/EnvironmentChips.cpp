@@ -28,6 +28,8 @@ std::string PlugInChipsFromEnvironment(Emulator& emulator, const char* chips) {
             setup.line.eepromWord43 = static_cast<std::uint16_t>(0x1234 + units);
             setup.serial = "OMB0000" + std::to_string(++units);
         }
+        setup.line.eeprom.contents = entry.eeprom;
+        setup.line.eeprom.clone = entry.clone;
         Chip& chip = emulator.addChip(setup);
         chip.line().keepRecords(false);
         if (chip.line().unit()) SetUpAsDelivered(*chip.line().unit());

@@ -439,6 +439,16 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* handle, uint8_t re
     return r;
 }
 
+// A port reset: the chip starts again and reads its EEPROM; its descriptors stay as they
+// were, so libusb keeps the handle (no re-enumeration).
+int LIBUSB_CALL libusb_reset_device(libusb_device_handle* handle) {
+    auto& emu = Instance();
+    if (!emu.handleUsable(handle, "libusb_reset_device")) return LIBUSB_ERROR_INVALID_PARAM;
+    if (emu.gone(handle->dev) || !handle->dev->chip->beginTransfer()) return LIBUSB_ERROR_NO_DEVICE;
+    handle->dev->chip->reset();
+    return 0;
+}
+
 int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle* handle, unsigned char endpoint,
                                      unsigned char* data, int length, int* transferred,
                                      unsigned int /*timeout*/) {

@@ -126,6 +126,51 @@ const char* const kAddedMessages[] = {
     "Diese Ausgabe des Programms enthält kein libftdi; bitte d2xx wählen.",
     "Der FTDI-D2XX-Treiber ist nicht installiert (erhältlich bei "
     "https://ftdichip.com/drivers/d2xx-drivers/).",
+    // The adapter's own EEPROM: check, setup, restore.
+    "Sicherung zurückgeschrieben und geprüft.",
+    "Adapter eingerichtet: CBUS2 und CBUS3 sind I/O; geprüft.",
+    "Sicherung: %s",
+    "Antwortet das Gerät weiterhin nicht, den Adapter einmal abziehen und wieder einstecken.",
+    "Nichts zu tun: der Adapter ist schon so eingerichtet.",
+    "Kein Adapter mit der Port-ID %lu gefunden.",
+    "Das EEPROM des Adapters ist nicht lesbar.",
+    "Unbekannter Chip: nur FT232R und FT-X werden eingerichtet.",
+    "Das EEPROM des Adapters ist leer; daran wird nichts geändert. Mit dem Werkzeug des "
+    "Herstellers neu beschreiben oder den Adapter tauschen.",
+    "Die Prüfsumme des Adapter-EEPROMs ist falsch; daran wird nichts geändert. Eine Sicherung mit "
+    "\"ombrel adapter restore\" zurückschreiben oder den Adapter tauschen.",
+    "Die Datei ist keine gültige Sicherung dieses Adapters.",
+    "Die Sicherung konnte nicht geschrieben werden; nichts geändert.",
+    "Nicht bestätigt (--yes fehlt); nichts geändert.",
+    "Dieses Adapter-Backend kann das EEPROM nicht schreiben; nichts geändert (--backend libftdi "
+    "wählen).",
+    "Schreiben bei Wort 0x%02X abgebrochen (Adapter abgezogen?). Den Adapter wieder einstecken und "
+    "\"ombrel adapter restore --port %lu %s\" ausführen.",
+    "Der Adapter ist nach dem Neustart nicht wieder da; abziehen, wieder einstecken und mit "
+    "\"ombrel adapters\" prüfen. Sicherung: %s",
+    "Der Adapter hat das Geschriebene nicht behalten (Nachbau?). Sicherung: %s",
+    "Bitte den Adapter mit --port angeben (siehe \"ombrel adapters\").",
+    "Adapter %lu (%s, Seriennummer %s): EEPROM-Wörter %s werden geschrieben. Fortfahren?",
+    "Das EEPROM eines Adapters einrichten",
+    "CBUS2 und CBUS3 auf I/O stellen, sonst nichts (mit Sicherung)",
+    "Eine Sicherung des Adapter-EEPROMs zurückschreiben",
+    "Sicherungsdatei",
+    "Ordner für die Sicherung (Vorgabe: der aktuelle)",
+    "bereit",
+    "nicht eingerichtet (CBUS2/CBUS3 nicht I/O) - Abhilfe: \"ombrel adapter setup --port %lu\"",
+    "EEPROM leer - der Adapter hat keine Einstellungen; mit dem Werkzeug des Herstellers neu "
+    "beschreiben oder den Adapter tauschen",
+    "EEPROM beschädigt (Prüfsumme falsch) - eine Sicherung mit \"ombrel adapter restore\" "
+    "zurückschreiben oder den Adapter tauschen",
+    "unbekannter Chip - nur FT232R und FT-X tragen ein Gerät",
+    "EEPROM nicht lesbar",
+    "Adapter prüfen: Chip, Seriennummer, CBUS2/CBUS3 und was zu tun ist",
+    "Adapter %lu: CBUS2/CBUS3 sind %s/%s statt I/O; so kann das Programm das Gerät nicht schalten. "
+    "Abhilfe: \"ombrel adapter setup --port %lu\".",
+    "Abhilfe: Die udev-Regel ist installiert (%s). Den Adapter neu einstecken oder \"sudo udevadm "
+    "control --reload-rules && sudo udevadm trigger\" ausführen; für Zugriff ohne Sitzung am "
+    "Rechner (ssh) den Benutzer in die Gruppe plugdev aufnehmen (\"sudo usermod -aG plugdev "
+    "$USER\", dann neu anmelden).",
 };
 
 TEST(CatalogFileTest, HoldsTheHeaderThe131ListedMessagesAndTheAddedOnesInByteOrder) {

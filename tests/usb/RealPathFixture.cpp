@@ -36,8 +36,10 @@ void RealPathBase::TearDown() {
 }
 
 EmulatedAdapter RealPathBase::addUnitChip(usbemu::ChipKind kind, std::uint16_t word43,
-                                          std::uint16_t word44, std::uint8_t cbusLevels) {
+                                          std::uint16_t word44, std::uint8_t cbusLevels,
+                                          sim::EepromContents eeprom) {
     sim::SimAdapterConfig line;
+    line.eeprom.contents = eeprom;
     line.eepromWord43 = word43;
     line.eepromWord44 = word44;
     line.initialCbusLevels = cbusLevels;

@@ -62,7 +62,8 @@ protected:
     // A chip with a unit behind it that answers the handshake 35 13 89 00 D1; the chip kind
     // is named as the libusb stand-in names it.
     EmulatedAdapter addUnitChip(usbemu::ChipKind kind, std::uint16_t word43 = 0x1234,
-                                std::uint16_t word44 = 0x5678, std::uint8_t cbusLevels = 0x04);
+                                std::uint16_t word44 = 0x5678, std::uint8_t cbusLevels = 0x04,
+                                sim::EepromContents eeprom = sim::EepromContents::SetUp);
     EmulatedAdapter addDualChannelChip();
     // Opening the chip is refused: on the libftdi1 path the system denies access (no udev
     // rule), on D2XX the library will not open it.

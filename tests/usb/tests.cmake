@@ -5,6 +5,7 @@
 # tests point at the build tree's.
 ombrel_test(usb_tests QT_MAIN
   SOURCES usb/RealPathFixture.cpp usb/RealPathWindowTest.cpp usb/StandInTest.cpp
+          usb/AdapterSetupWindowTest.cpp
           ${CMAKE_SOURCE_DIR}/sim/usb/BaudDivisor.cpp
   LIBS ombrel_window ombrel_usbemu PkgConfig::LIBFTDI Qt6::Test
   ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_BINARY_DIR}/usbemu")
