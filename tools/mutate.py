@@ -269,7 +269,8 @@ def run(cmd: list[str], cwd: Path | None = None, timeout: float | None = None,
 
 def sync_sources(src: Path) -> None:
     """Copies the checkout's files into the scratch tree, only those that differ, so the
-    scratch build stays incremental."""
+    scratch build stays incremental (and a mutant left behind by an interrupted run is
+    replaced by the original)."""
     listed = run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
                  cwd=ROOT)
     if listed.returncode != 0:
@@ -448,8 +449,8 @@ def main() -> int:
                         help=f"scratch copy and build (default {DEFAULT_SCRATCH})")
     parser.add_argument("--report", type=Path, help="report file (default SCRATCH/report.md)")
     parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--max-objects", type=int, default=60,
-                        help="skip header mutants that rebuild more objects (default 60)")
+    parser.add_argument("--max-objects", type=int, default=20,
+                        help="skip header mutants that rebuild more objects (default 20)")
     parser.add_argument("--list", action="store_true", help="list the mutants and stop")
     args = parser.parse_args()
 
