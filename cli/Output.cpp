@@ -15,6 +15,10 @@ void Write(const std::string& text) {
 
 void Output::line(const std::string& text) {
     if (json_) return;
+    if (captured_) {
+        captured_->push_back(text);
+        return;
+    }
     Write(text);
     std::fputc('\n', stdout);
 }
