@@ -24,7 +24,7 @@ void Output::line(const std::string& text) {
 }
 
 void Output::set(const std::string& key, Json value) {
-    if (json_) document_[key] = std::move(value);
+    document_[key] = std::move(value);  // also kept in text mode, for the station log
 }
 
 void Output::record(const Json& object) {

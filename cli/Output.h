@@ -23,7 +23,7 @@ public:
     bool json() const { return json_; }
     // A result line; in JSON mode the caller sets keys instead.
     void line(const std::string& text);
-    // A key of the JSON document (ignored without --json).
+    // A key of the JSON document (written only with --json; kept for the station log).
     void set(const std::string& key, Json value);
 
     // For a command that streams its results as JSON Lines: one object per line, written

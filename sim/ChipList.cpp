@@ -23,7 +23,16 @@ std::vector<ChipListEntry> ParseChipList(const char* text, std::string& problems
             problems += "unknown chip \"" + entry + "\"; ";
             continue;
         }
-        if (!flag.empty() && flag != "refused") {
+        if (flag.rfind("pulled@", 0) == 0) {
+            const std::string count = flag.substr(7);
+            if (count.empty() || count.size() > 6 ||
+                count.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(count) < 1) {
+                problems += "bad write count \"" + entry + "\"; ";
+                continue;
+            }
+            parsed.pulledAtWrite = std::stoi(count);
+        } else if (!flag.empty() && flag != "refused") {
             problems += "unknown flag \"" + entry + "\"; ";
             continue;
         }

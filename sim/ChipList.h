@@ -8,12 +8,14 @@ namespace ombrel::sim {
 // The chips an emulated driver library plugs in for a program that knows nothing of it (the
 // command-line tool run as a process), written as "FT2232,FT232R,FTX:refused": comma-separated,
 // each FT232R, FTX or FT2232 (dual channel, no unit), optionally ":refused" (opening it is
-// refused). Shared by the libusb stand-in and the emulated D2XX library.
+// refused) or ":pulled@N" (pulled out at its N-th write of bytes onto the line; the libusb
+// stand-in only). Shared by the libusb stand-in and the emulated D2XX library.
 enum class ListedChip { FT232R, FTX, FT2232 };
 
 struct ChipListEntry {
     ListedChip kind = ListedChip::FT232R;
     bool refused = false;
+    int pulledAtWrite = 0;  // 0: stays plugged in
 };
 
 // The entries understood, in order; what could not be understood goes to `problems` (empty

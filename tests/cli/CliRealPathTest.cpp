@@ -117,6 +117,45 @@ INSTANTIATE_TEST_SUITE_P(Backends, CliRealPath, ::testing::Values(kLibFtdi, kD2x
                              return std::string(info.param.name);
                          });
 
+// A station over the real libftdi1 path: four emulated chips flashed at once, each by its own
+// worker in its own libusb context. The second chip is pulled out at its tenth write, in the
+// middle of the image's blocks: it fails alone, with its own code and line, and the others
+// program all sixteen blocks. Real time: the four run side by side, so it takes one flash.
+TEST(CliStationRealPath, FlashOnEveryChipAndOnePulledOutFailsAlone) {
+    testing::TempDir dir;
+    std::string hex;
+    for (int at = 0; at < 16 * 64; at += 16)
+        hex += HexRecord(0x00, static_cast<std::uint16_t>(at),
+                         std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(at / 64))) +
+               "\n";
+    WriteAll(dir.path() + "/fw.hex", hex + ":00000001FF\n");
+    const ToolRun run = testing::RunTool(
+        {"LD_LIBRARY_PATH=" OMBREL_USBEMU_DIR,
+         "OMBREL_USBEMU_CHIPS=FT232R,FT232R:pulled@10,FT232R,FTX"},
+        {"--json", "--port", "all", "flash", "--yes", dir.path() + "/fw.hex"}, dir.path());
+    const nlohmann::json doc = run.json();
+    ASSERT_TRUE(doc.is_object()) << run.out << run.err;
+    ASSERT_EQ(doc["adapters"].size(), 4u) << run.out;
+    EXPECT_EQ(run.code, doc["adapters"][1]["code"]) << run.err;
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const nlohmann::json& entry = doc["adapters"][i];
+        if (i == 1) {
+            EXPECT_EQ(entry["ok"], false);
+            EXPECT_NE(entry["code"], 0);
+            EXPECT_LT(entry["data"]["blocks"], 16) << entry;
+        } else {
+            EXPECT_EQ(entry["ok"], true) << entry;
+            EXPECT_EQ(entry["data"]["blocks"], 16) << entry;
+            EXPECT_EQ(entry["message"], "");
+        }
+    }
+    EXPECT_NE(run.err.find("1 of 4 adapters failed, first " +
+                           std::to_string(doc["adapters"][1]["port"].get<std::uint32_t>())),
+              std::string::npos)
+        << run.err;
+}
+
 // The environment chooses D2XX as --backend does; without the library the tool says so in
 // one line and ends as without an adapter; an unknown backend is a usage error.
 TEST(CliD2xx, ChosenByTheEnvironmentAndMissingTheLibrary) {

@@ -10,7 +10,7 @@ endif()
 # adapter paths (libftdi1 over the libusb stand-in, found first on the tool's library path;
 # the D2XX backend over the emulated D2XX library).
 ombrel_test(cli_tests
-  SOURCES cli/CliProcessTest.cpp cli/CliRealPathTest.cpp
+  SOURCES cli/CliProcessTest.cpp cli/CliRealPathTest.cpp cli/CliStationTest.cpp
   LIBS nlohmann_json::nlohmann_json)
 target_compile_definitions(cli_tests PRIVATE OMBREL_TOOL="$<TARGET_FILE:ombrel>"
                                              OMBREL_USBEMU_DIR="${CMAKE_BINARY_DIR}/usbemu"
