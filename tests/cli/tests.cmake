@@ -1,6 +1,6 @@
 # The tool's own pieces, on the virtual clock.
 ombrel_test(cli_unit_tests
-  SOURCES cli/WatchPaceTest.cpp
+  SOURCES cli/WatchPaceTest.cpp cli/StationPartsTest.cpp
   LIBS ombrel_cli ombrel_sim)
 
 if(WIN32)
