@@ -16,3 +16,9 @@ target_compile_definitions(cli_tests PRIVATE OMBREL_TOOL="$<TARGET_FILE:ombrel>"
                                              OMBREL_USBEMU_DIR="${CMAKE_BINARY_DIR}/usbemu"
                                              OMBREL_D2XX_EMULATION="$<TARGET_FILE:ombrel_d2xxemu>")
 add_dependencies(cli_tests ombrel ombrel_usbemu ombrel_d2xxemu)
+# A station's workers over the libusb stand-in and the real libftdi1, all at once; no window,
+# so scripts/tsan.sh builds it with ThreadSanitizer cheaply.
+ombrel_test(station_standin_tests
+  SOURCES cli/StationStandInTest.cpp
+  LIBS ombrel_cli ombrel_usbemu PkgConfig::LIBFTDI
+  ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_BINARY_DIR}/usbemu")
