@@ -33,7 +33,11 @@ int Run(int argc, char** argv) {
     app.footer(
         _("Rückgabewerte: 0 Erfolg; 1 das Gerät hat geantwortet, der Vorgang ist aber "
           "fehlgeschlagen; 2 Aufruf- oder Dateifehler; 3 kein Adapter, unbekannte "
-          "Port-ID oder Zugriff verweigert; 4 keine oder falsche Antwort vom Gerät."));
+          "Port-ID oder Zugriff verweigert; 4 keine oder falsche Antwort vom Gerät.") +
+        std::string(" ") +
+        _("Mit mehreren Adaptern (--port all oder eine Liste): 0, wenn jeder Adapter erfolgreich "
+          "war, sonst der Rückgabewert des ersten fehlgeschlagenen Adapters in der Reihenfolge "
+          "der Port-IDs."));
     app.set_version_flag("--version", "ombrel 5.32", _("Version ausgeben und beenden"));
     app.set_help_flag("-h,--help", _("Diese Hilfe ausgeben und beenden"));
     GlobalOptions global;
