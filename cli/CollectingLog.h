@@ -18,6 +18,7 @@ public:
 
     // Put before every echoed line (a station's worker names its adapter so).
     void setEchoPrefix(std::string prefix) { echoPrefix_ = std::move(prefix); }
+    const std::string& echoPrefix() const { return echoPrefix_; }
 
     const std::vector<std::string>& lines() const { return lines_; }
     // The last line with text, without a trailing line break; "" when there is none.

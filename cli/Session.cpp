@@ -1,7 +1,9 @@
 #include "cli/Session.h"
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "cli/TrafficTrace.h"
 #include "dongle/AccessAdvice.h"
 #include "dongle/Connection.h"
 #include "dongle/Exchange.h"
@@ -58,6 +60,7 @@ Session::~Session() {
 
 Outcome Session::start() {
     if (library_) {
+        traceTraffic();
         adapters_ = std::make_unique<AdapterLayer>(*library_, *clock_);
         return {};
     }
@@ -100,8 +103,18 @@ Outcome Session::start() {
         }
         library_ = std::move(simulated);
     }
+    traceTraffic();
     adapters_ = std::make_unique<AdapterLayer>(*library_, *clock_);
     return {};
+}
+
+void Session::traceTraffic() {
+    if (!options_.verbose) return;
+    std::string prefix = log_.echoPrefix();
+    library_ =
+        std::make_unique<TrafficTrace>(std::move(library_), [prefix](const std::string& line) {
+            std::fprintf(stderr, "%s%s\n", prefix.c_str(), line.c_str());
+        });
 }
 
 std::vector<AdapterEntry> Session::listAdapters(std::vector<RefusedAdapter>* refused) {

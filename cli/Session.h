@@ -92,6 +92,8 @@ public:
 
 private:
     std::string refusedAdvice(const std::vector<RefusedAdapter>& refused) const;
+    // With -v, the library's byte traffic is echoed on standard error.
+    void traceTraffic();
 
     GlobalOptions options_;
     std::unique_ptr<Clock> clock_;
