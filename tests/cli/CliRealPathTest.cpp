@@ -5,7 +5,9 @@
 // emulation; the chips come from the environment. Real time, like the window's real-path
 // tests: a few connections in all.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -154,6 +156,45 @@ TEST(CliStationRealPath, FlashOnEveryChipAndOnePulledOutFailsAlone) {
                            std::to_string(doc["adapters"][1]["port"].get<std::uint32_t>())),
               std::string::npos)
         << run.err;
+}
+
+// Ctrl-C in the middle of a station's flash: every worker stops before its next frame, each
+// adapter's line and log record say what its unit is left with, and the run ends with 1.
+TEST(CliStationRealPath, CtrlCStopsEveryWorkerAndSaysWhatEachUnitIsLeftWith) {
+    testing::TempDir dir;
+    std::string hex;
+    for (int at = 0; at < 16 * 64; at += 16)
+        hex += HexRecord(0x00, static_cast<std::uint16_t>(at), std::vector<std::uint8_t>(16, 7)) +
+               "\n";
+    WriteAll(dir.path() + "/fw.hex", hex + ":00000001FF\n");
+    // SIGINT after 3 s: the units are connected by then and in the middle of their blocks.
+    const std::string command = "env LD_LIBRARY_PATH=" OMBREL_USBEMU_DIR
+                                " OMBREL_USBEMU_CHIPS=FT232R,FT232R,FTX "
+                                "timeout --preserve-status -s INT 3 " +
+                                testing::Quoted(OMBREL_TOOL) + " --json --port all --log " +
+                                testing::Quoted(dir.path() + "/station.log") + " flash --yes " +
+                                testing::Quoted(dir.path() + "/fw.hex") + " >" +
+                                testing::Quoted(dir.path() + "/out") + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const nlohmann::json doc =
+        nlohmann::json::parse(testing::ReadAll(dir.path() + "/out"), nullptr, false);
+    ASSERT_EQ(doc["adapters"].size(), 3u) << doc;
+    const std::string left =
+        "Interrupted (Ctrl-C): the firmware may be incomplete; flash it again.";
+    for (const nlohmann::json& entry : doc["adapters"]) {
+        EXPECT_EQ(entry["code"], 1) << entry;
+        EXPECT_EQ(entry["message"], left) << entry;
+    }
+    std::istringstream log(testing::ReadAll(dir.path() + "/station.log"));
+    int records = 0;
+    for (std::string line; std::getline(log, line); ++records) {
+        const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+        EXPECT_EQ(record["result"], "interrupted") << line;
+        EXPECT_EQ(record["message"], left) << line;
+    }
+    EXPECT_EQ(records, 3);
 }
 
 // The environment chooses D2XX as --backend does; without the library the tool says so in
