@@ -32,7 +32,7 @@ Outcome RunCheck(Session& session, Output& out, const std::string& file) {
     out.set("differences", differences);
     if (!differences.empty())
         return Failure(ExitCode::OperationFailed,
-                       Format(_("%d Einstellungen weichen von der Datei ab."),
+                       Format(_("Von der Datei weichen %d Einstellungen ab."),
                               static_cast<int>(differences.size())));
     out.line(_("Alle Einstellungen stimmen mit der Datei überein."));
     return {};

@@ -59,7 +59,8 @@ bool StationCommand(const std::string& name) {
 }
 
 // What a unit is left with when Ctrl-C stopped its command before its end.
-std::string InterruptedState(const std::string& command) {
+std::string InterruptedState(const std::string& command, bool touched) {
+    if (!touched) return _("Abgebrochen (Strg+C) vor dem Start: das Gerät wurde nicht berührt.");
     if (command == "write")
         return _(
             "Abgebrochen (Strg+C): die Einstellungen sind vielleicht nur zum Teil "
@@ -145,7 +146,7 @@ void RunWorker(Worker& worker, const Command& command, const std::string& name, 
     outcome = session.finish(outcome);
     if (stopRequested && outcome.failed()) {
         worker.interrupted = true;
-        outcome = Failure(ExitCode::OperationFailed, InterruptedState(name));
+        outcome = Failure(ExitCode::OperationFailed, InterruptedState(name, session.touched()));
     }
     worker.outcome = outcome;
     worker.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -264,6 +265,8 @@ int RunStation(const GlobalOptions& options, const PortSelection& ports, const C
     std::unique_ptr<StationLog> stationLog;
     if (Outcome opened = OpenStationLog(stationLogPath, stationLog); opened.failed())
         return out.finish(opened);
+    // From here on Ctrl-C stops the station instead of ending the program.
+    InterruptStopsWorkers interrupt;
 
     // List once, on a backend of its own that is gone before any worker starts.
     std::vector<Worker> workers;
@@ -316,7 +319,6 @@ int RunStation(const GlobalOptions& options, const PortSelection& ports, const C
                        StandardErrorIsTerminal() && !options.verbose);
     SharedAnswers answers;
     std::mutex contexts;
-    InterruptStopsWorkers interrupt;
 
     // Backends are made one after another here; the workers then run side by side.
     for (Worker& worker : workers) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
@@ -181,18 +182,25 @@ TEST(CliStationRealPath, CtrlCStopsEveryWorkerAndSaysWhatEachUnitIsLeftWith) {
     const nlohmann::json doc =
         nlohmann::json::parse(testing::ReadAll(dir.path() + "/out"), nullptr, false);
     ASSERT_EQ(doc["adapters"].size(), 3u) << doc;
-    const std::string left =
-        "Interrupted (Ctrl-C): the firmware may be incomplete; flash it again.";
+    // Which one depends on how far a busy machine got in 3 s: in the middle of the blocks,
+    // or (slow) before a unit was opened.
+    const std::vector<std::string> left = {
+        "Interrupted (Ctrl-C): the firmware may be incomplete; flash it again.",
+        "Interrupted (Ctrl-C) before the start: the unit was not touched."};
+    const auto saysWhatIsLeft = [&](const nlohmann::json& message) {
+        return message.is_string() &&
+               std::find(left.begin(), left.end(), message.get<std::string>()) != left.end();
+    };
     for (const nlohmann::json& entry : doc["adapters"]) {
         EXPECT_EQ(entry["code"], 1) << entry;
-        EXPECT_EQ(entry["message"], left) << entry;
+        EXPECT_TRUE(saysWhatIsLeft(entry["message"])) << entry;
     }
     std::istringstream log(testing::ReadAll(dir.path() + "/station.log"));
     int records = 0;
     for (std::string line; std::getline(log, line); ++records) {
         const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
         EXPECT_EQ(record["result"], "interrupted") << line;
-        EXPECT_EQ(record["message"], left) << line;
+        EXPECT_TRUE(saysWhatIsLeft(record["message"])) << line;
     }
     EXPECT_EQ(records, 3);
 }

@@ -127,10 +127,11 @@ const char* const kAddedMessages[] = {
     "Der FTDI-D2XX-Treiber ist nicht installiert (erhältlich bei "
     "https://ftdichip.com/drivers/d2xx-drivers/).",
     // The production station and check.
+    "Abgebrochen (Strg+C) vor dem Start: das Gerät wurde nicht berührt.",
     "Mit mehreren Adaptern (--port all oder eine Liste): 0, wenn jeder Adapter erfolgreich war, "
     "sonst der Rückgabewert des ersten fehlgeschlagenen Adapters in der Reihenfolge der Port-IDs.",
     "%s: Datei %u, Gerät %u",
-    "%d Einstellungen weichen von der Datei ab.",
+    "Von der Datei weichen %d Einstellungen ab.",
     "Alle Einstellungen stimmen mit der Datei überein.",
     "Einstellungen des Geräts mit einer Einstellungsdatei vergleichen, ohne zu schreiben",
     "Abgebrochen (Strg+C): die Einstellungen sind vielleicht nur zum Teil geschrieben; bitte "
