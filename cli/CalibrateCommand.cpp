@@ -53,6 +53,27 @@ std::optional<LocalDate> ParseDate(const std::string& text) {
     return LocalDate{*year, *month, *day};
 }
 
+// The core logs the three calibration results in German without a look-up, as the window
+// must show them; the tool gives their catalog entries like every other line.
+std::string InToolLanguage(const std::string& line) {
+    for (const char* format :
+         {N_("Abgleich Reaktion [langsam] OK: [ %d ]"), N_("Abgleich Reaktion [normal] OK: [ %d ]"),
+          N_("Abgleich Reaktion [schnell] OK: [ %d ]")}) {
+        const std::string text(format);
+        const std::size_t value = text.find("%d");
+        const std::string before = text.substr(0, value);
+        const std::string after = text.substr(value + 2);
+        if (line.size() <= before.size() + after.size() || line.rfind(before, 0) != 0 ||
+            !line.ends_with(after))
+            continue;
+        const std::string digits =
+            line.substr(before.size(), line.size() - before.size() - after.size());
+        if (digits.find_first_not_of("-0123456789") != std::string::npos) continue;
+        return Format(_(format), std::stoi(digits));
+    }
+    return line;
+}
+
 std::optional<int> QuietReaction(Session& session) {
     const ReadoutOutcome read = ReadOutSettings(session.link(), {});
     if (!read.ok) return {};
@@ -83,7 +104,7 @@ Outcome RunCalibrate(Session& session, Output& out, const CalibrateOptions& opti
     request.date = date;
     request.readReaction = [&session] { return QuietReaction(session); };
     const CalibrationOutcome calibration = RunCalibration(session.link(), request);
-    for (const std::string& line : session.log().lines()) out.line(line);
+    for (const std::string& line : session.log().lines()) out.line(InToolLanguage(line));
     out.set("firstCalibration", calibration.firstCalibration);
     switch (calibration.result) {
         case CalibrationResult::Calibrated:

@@ -6,7 +6,8 @@ namespace ombrel::cli {
 
 void CollectingLog::AppendLog(const std::string& line) {
     lines_.push_back(line);
-    if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
+    // One call per line, so lines of parallel workers never mix within a line.
+    if (echo_) std::fprintf(stderr, "%s%s\n", echoPrefix_.c_str(), line.c_str());
 }
 
 std::string CollectingLog::lastLine() const {

@@ -16,12 +16,17 @@ public:
     void AppendLog(const std::string& line) override;
     void ClearLog() override { lines_.clear(); }
 
+    // Put before every echoed line (a station's worker names its adapter so).
+    void setEchoPrefix(std::string prefix) { echoPrefix_ = std::move(prefix); }
+    const std::string& echoPrefix() const { return echoPrefix_; }
+
     const std::vector<std::string>& lines() const { return lines_; }
     // The last line with text, without a trailing line break; "" when there is none.
     std::string lastLine() const;
 
 private:
     bool echo_;
+    std::string echoPrefix_;
     std::vector<std::string> lines_;
 };
 

@@ -25,6 +25,7 @@ struct Command {
 Command RegisterList(CLI::App& app);
 Command RegisterRead(CLI::App& app);
 Command RegisterWrite(CLI::App& app);
+Command RegisterCheck(CLI::App& app);
 Command RegisterVersion(CLI::App& app);
 Command RegisterInfo(CLI::App& app);
 Command RegisterCalibrate(CLI::App& app);

@@ -65,7 +65,7 @@ Outcome RunFlash(Session& session, Output& out, const FlashOptions& options) {
     if (Outcome connected = session.connect(); connected.failed()) return connected;
 
     FlashProgress progress(session.clock(), session.options().quiet || out.json(),
-                           StandardErrorIsTerminal());
+                           StandardErrorIsTerminal(), session.progressLine());
     UpdateSteps steps;
     steps.openAdapter = [&session] { return session.handle(); };
     steps.chooseFile = [&options] { return std::optional<std::string>(options.file); };
@@ -76,7 +76,8 @@ Outcome RunFlash(Session& session, Output& out, const FlashOptions& options) {
             out.set("blocks", progress.blocks());
             const auto seconds =
                 std::chrono::duration_cast<std::chrono::seconds>(progress.elapsed()).count();
-            if (!session.options().quiet)
+            // A station's board shows each adapter's end on its own line instead.
+            if (!session.options().quiet && !session.progressLine())
                 std::fprintf(stderr, "%s\n",
                              Format(_("Update: %d Blöcke in %ld s programmiert."),
                                     progress.blocks(), static_cast<long>(seconds))

@@ -28,10 +28,14 @@ void FlashProgress::SetProgress(int position) {
     position_ = position;
     if (quiet_ || maximum_ <= 0) return;
     const int percent = position * 100 / maximum_;
+    const auto spent = std::chrono::duration_cast<std::chrono::seconds>(elapsed()).count();
+    const long left =
+        position > 0 ? static_cast<long>(spent * (maximum_ - position) / position) : 0;
+    if (line_) {
+        line_->showFlashProgress(position, maximum_, left);
+        return;
+    }
     if (terminal_) {
-        const auto spent = std::chrono::duration_cast<std::chrono::seconds>(elapsed()).count();
-        const long left =
-            position > 0 ? static_cast<long>(spent * (maximum_ - position) / position) : 0;
         const int filled = position * kBarWidth / maximum_;
         const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
                                 std::string(static_cast<std::size_t>(kBarWidth - filled), '.');

@@ -1,23 +1,13 @@
 // `list`: the adapters, each with the exact value --port takes.
 #include <CLI/CLI.hpp>
 
+#include "cli/ChipName.h"
 #include "cli/Commands.h"
 #include "dongle/AccessAdvice.h"
 #include "dongle/Text.h"
 
 namespace ombrel::cli {
 namespace {
-
-const char* ChipName(FtDeviceType type) {
-    switch (type) {
-        case FtDeviceType::FT232R:
-            return "FT232R";
-        case FtDeviceType::FTX:
-            return "FT-X";
-        default:
-            return "FTDI";
-    }
-}
 
 Outcome RunList(Session& session, Output& out) {
     std::vector<RefusedAdapter> refused;

@@ -15,12 +15,16 @@ void Write(const std::string& text) {
 
 void Output::line(const std::string& text) {
     if (json_) return;
+    if (captured_) {
+        captured_->push_back(text);
+        return;
+    }
     Write(text);
     std::fputc('\n', stdout);
 }
 
 void Output::set(const std::string& key, Json value) {
-    if (json_) document_[key] = std::move(value);
+    document_[key] = std::move(value);  // also kept in text mode, for the station log
 }
 
 void Output::record(const Json& object) {

@@ -20,7 +20,19 @@ LocalDate TerminalPlatform::localDate() {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+bool SharedAnswers::ask(const std::string& text, const std::function<bool()>& askTechnician) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto known = answers_.find(text);
+    if (known != answers_.end()) return known->second;
+    return answers_[text] = askTechnician();
+}
+
 bool TerminalPlatform::askYesNo(const std::string& text) {
+    if (shared_) return shared_->ask(text, [&] { return askOnTerminal(text); });
+    return askOnTerminal(text);
+}
+
+bool TerminalPlatform::askOnTerminal(const std::string& text) {
     std::fprintf(stderr, "%s%s ", text.c_str(), _("[j/N]"));
     std::fflush(stderr);
     std::string answer;

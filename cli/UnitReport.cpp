@@ -21,7 +21,8 @@ void ReportReadout(const ReadoutReply& reply, Output& out) {
 
     out.line("Firmware " + VersionText(reply.FirmwareVersion()));
     out.line("ID " + std::to_string(reply.UnitId()));
-    out.line("RequiredManager " + VersionText(reply.RequiredManagerVersion()) + "x");
+    // The same form as `version` gives it (the window's label adds an "x").
+    out.line("RequiredManager " + VersionText(reply.RequiredManagerVersion()));
     out.set("identity", Json{{"firmware", VersionText(reply.FirmwareVersion())},
                              {"id", reply.UnitId()},
                              {"requiredManager", VersionText(reply.RequiredManagerVersion())}});

@@ -1,5 +1,6 @@
 // `version` and `info`: the unit's identity and its history, as the window's buttons give them.
 #include <CLI/CLI.hpp>
+#include <cstdio>
 
 #include "cli/Commands.h"
 #include "cli/UnitReport.h"
@@ -29,11 +30,13 @@ Outcome RunInfo(Session& session, Output& out) {
     const UnitInfo info = ReadUnitInfo(session.link());
     for (const std::string& line : session.log().lines()) out.line(line);
     if (info.firstCalibration) {
+        // Dates as ISO 8601 and the initials as the one word they are, as scripts take them.
         const UnitInfo::Date& d = *info.firstCalibration;
-        out.set("firstCalibration",
-                Json{{"day", d.day}, {"month", d.month}, {"year", 2000 + d.year}});
-        Json initials = Json::array();
-        for (const std::string& initial : info.initials) initials.push_back(initial);
+        char date[40];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2000 + d.year, d.month, d.day);
+        out.set("firstCalibration", date);
+        std::string initials;
+        for (const std::string& initial : info.initials) initials += initial;
         out.set("initials", initials);
     } else {
         out.set("firstCalibration", nullptr);

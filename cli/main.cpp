@@ -8,6 +8,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/Station.h"
 #include "dongle/Text.h"
 #include "locale/Localisation.h"
 
@@ -32,11 +33,26 @@ int Run(int argc, char** argv) {
     app.footer(
         _("Rückgabewerte: 0 Erfolg; 1 das Gerät hat geantwortet, der Vorgang ist aber "
           "fehlgeschlagen; 2 Aufruf- oder Dateifehler; 3 kein Adapter, unbekannte "
-          "Port-ID oder Zugriff verweigert; 4 keine oder falsche Antwort vom Gerät."));
+          "Port-ID oder Zugriff verweigert; 4 keine oder falsche Antwort vom Gerät.") +
+        std::string(" ") +
+        _("Mit mehreren Adaptern (--port all oder eine Liste): 0, wenn jeder Adapter erfolgreich "
+          "war, sonst der Rückgabewert des ersten fehlgeschlagenen Adapters in der Reihenfolge "
+          "der Port-IDs."));
     app.set_version_flag("--version", "ombrel 5.32", _("Version ausgeben und beenden"));
     app.set_help_flag("-h,--help", _("Diese Hilfe ausgeben und beenden"));
     GlobalOptions global;
-    app.add_option("--port", global.port, _("Port-ID des Adapters (Vorgabe: der erste)"));
+    std::vector<std::string> ports;
+    std::string stationLog;
+    app.add_option("--port", ports,
+                   _("Port-ID des Adapters (Vorgabe: der erste); all für jeden Adapter, oder "
+                     "mehrere Port-IDs durch Kommas getrennt oder mit wiederholter Option: dann "
+                     "auf allen zugleich"))
+        ->delimiter(',')
+        ->allow_extra_args(false)
+        ->option_text("ID|all|ID,ID,...");
+    app.add_option("--log", stationLog,
+                   _("Stationsprotokoll: je Adapter und Befehl eine JSON-Zeile an DATEI anhängen"))
+        ->option_text("FILE");
     app.add_option("--backend", global.backend,
                    _("Adapter-Bibliothek: libftdi (Vorgabe unter Linux) oder d2xx (FTDIs "
                      "D2XX-Treiber, Vorgabe unter Windows); ohne die Option gilt OMBREL_BACKEND"))
@@ -51,6 +67,11 @@ int Run(int argc, char** argv) {
                          "gespeichert"))
             ->expected(0, 1)
             ->option_text("[=STATE.json]");
+    app.add_option("--sim-adapters", global.simAdapters,
+                   _("Mit --simulate: so viele simulierte Adapter mit je einem Gerät (1-32); "
+                     "die Zustandsdatei hält jedes Gerät unter seiner Port-ID"))
+        ->check(CLI::Range(1, 32))
+        ->option_text("N");
     app.add_flag("--keep-connected", global.keepConnected,
                  _("Gerät am Ende im Kommunikationsmodus lassen"));
     app.add_flag("-v,--verbose", global.verbose, _("Protokoll und Datenverkehr ausgeben"));
@@ -58,9 +79,10 @@ int Run(int argc, char** argv) {
     app.require_subcommand(1);
 
     const std::vector<Command> commands = {
-        RegisterList(app),  RegisterRead(app),      RegisterWrite(app),    RegisterVersion(app),
-        RegisterInfo(app),  RegisterCalibrate(app), RegisterWatch(app),    RegisterFlash(app),
-        RegisterImage(app), RegisterEeprom(app),    RegisterAdapters(app), RegisterAdapter(app)};
+        RegisterList(app),    RegisterRead(app),  RegisterWrite(app),     RegisterCheck(app),
+        RegisterVersion(app), RegisterInfo(app),  RegisterCalibrate(app), RegisterWatch(app),
+        RegisterFlash(app),   RegisterImage(app), RegisterEeprom(app),    RegisterAdapters(app),
+        RegisterAdapter(app)};
     for (const Command& command : commands) {
         command.parsed->fallthrough();
         for (CLI::App* nested : command.parsed->get_subcommands({})) nested->fallthrough();
@@ -92,13 +114,19 @@ int Run(int argc, char** argv) {
     }
 
     if (simulate->count() > 0 && global.simulate.empty()) global.simulate = kSimulateWithoutFile;
-    Session session(global);
+    std::string badPort;
+    const std::optional<PortSelection> selection = ParsePortSelection(ports, badPort);
+    // One port ID (or none) runs as it always has; a bad one is the session's to report.
+    const bool station = ports.size() > 1 || (selection && selection->station());
+    if (station && !selection)
+        return out.finish(
+            Failure(ExitCode::BadInput, Format(_("Ungültige Port-ID: %s"), badPort.c_str())));
+    if (!station && !ports.empty()) global.port = ports.front();
     for (const Command& command : commands) {
         if (!command.parsed->parsed()) continue;
-        Outcome outcome;
-        if (command.usesAdapters) outcome = session.start();
-        if (!outcome.failed()) outcome = command.run(session, out);
-        return out.finish(session.finish(outcome));
+        if (station && command.usesAdapters && command.parsed->get_name() != "list")
+            return RunStation(global, *selection, command, stationLog, out);
+        return RunSingle(global, command, stationLog, out);
     }
     return out.finish(
         Failure(ExitCode::BadInput, _("Unbekannter oder fehlender Befehl; siehe ombrel --help")));

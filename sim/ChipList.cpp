@@ -36,6 +36,15 @@ std::vector<ChipListEntry> ParseChipList(const char* text, std::string& problems
                 parsed.eeprom = EepromContents::BadChecksum;
             } else if (f == "clone") {
                 parsed.clone = true;
+            } else if (f.rfind("pulled@", 0) == 0) {
+                const std::string count = f.substr(7);
+                if (count.empty() || count.size() > 6 ||
+                    count.find_first_not_of("0123456789") != std::string::npos ||
+                    std::stoi(count) < 1) {
+                    understood = false;
+                } else {
+                    parsed.pulledAtWrite = std::stoi(count);
+                }
             } else {
                 understood = false;
             }

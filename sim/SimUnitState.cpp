@@ -209,7 +209,10 @@ Json Document(const SimUnit& unit) {
 
 }  // namespace
 
-StateFileResult LoadUnitState(const std::string& path, SimUnit& unit, std::string* error) {
+namespace {
+
+// The file's JSON document; unless Ok, `error` says why, naming the file.
+StateFileResult ReadDocument(const std::string& path, Json& document, std::string* error) {
     std::error_code ec;
     if (!std::filesystem::exists(FileName(path), ec) && !ec) {
         Report(error, path, "no such file");
@@ -226,7 +229,6 @@ StateFileResult LoadUnitState(const std::string& path, SimUnit& unit, std::strin
         Report(error, path, std::string("cannot be read: ") + std::strerror(errno));
         return StateFileResult::Unreadable;
     }
-    Json document;
     try {
         document = Json::parse(text);
     } catch (const Json::parse_error& e) {
@@ -234,6 +236,11 @@ StateFileResult LoadUnitState(const std::string& path, SimUnit& unit, std::strin
                "not JSON: " + std::string(e.what()) + " at offset " + std::to_string(e.byte));
         return StateFileResult::Invalid;
     }
+    return StateFileResult::Ok;
+}
+
+StateFileResult ApplyDocument(const std::string& path, const Json& document, SimUnit& unit,
+                              std::string* error) {
     StateReader reader;
     std::optional<UnitState> state = reader.Read(document);
     if (!state) {
@@ -242,6 +249,55 @@ StateFileResult LoadUnitState(const std::string& path, SimUnit& unit, std::strin
     }
     Apply(std::move(*state), unit);
     return StateFileResult::Ok;
+}
+
+// The station file's object of units by port ID, or nothing when it is not one.
+const Json* StationUnits(const Json& document) {
+    if (!document.is_object() || document.size() != 1 || !document.contains("adapters") ||
+        !document["adapters"].is_object())
+        return nullptr;
+    return &document["adapters"];
+}
+
+}  // namespace
+
+StateFileResult LoadUnitState(const std::string& path, SimUnit& unit, std::string* error) {
+    Json document;
+    const StateFileResult read = ReadDocument(path, document, error);
+    if (read != StateFileResult::Ok) return read;
+    return ApplyDocument(path, document, unit, error);
+}
+
+StateFileResult LoadStationUnit(const std::string& path, std::uint32_t portId, SimUnit& unit,
+                                std::string* error) {
+    Json document;
+    const StateFileResult read = ReadDocument(path, document, error);
+    if (read != StateFileResult::Ok) return read;
+    const Json* units = StationUnits(document);
+    if (!units) {
+        Report(error, path, "not a station's state: one key \"adapters\" with an object");
+        return StateFileResult::Invalid;
+    }
+    const auto unitState = units->find(std::to_string(portId));
+    if (unitState == units->end()) return StateFileResult::Missing;
+    return ApplyDocument(path + " (" + std::to_string(portId) + ")", *unitState, unit, error);
+}
+
+bool SaveStationUnits(const std::string& path,
+                      const std::vector<std::pair<std::uint32_t, const SimUnit*>>& units,
+                      std::string* error) {
+    // Units of the file that this run did not have keep their state.
+    Json document;
+    if (ReadDocument(path, document, nullptr) != StateFileResult::Ok || !StationUnits(document))
+        document = Json{{"adapters", Json::object()}};
+    for (const auto& [portId, unit] : units)
+        document["adapters"][std::to_string(portId)] = Document(*unit);
+    std::string reason;
+    if (!ReplaceFileAtomically(path, IndentedJson(document), &reason)) {
+        Report(error, path, "cannot be written: " + reason);
+        return false;
+    }
+    return true;
 }
 
 bool SaveUnitState(const std::string& path, const SimUnit& unit, std::string* error) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "SimUnit.h"
 
@@ -36,5 +39,17 @@ StateFileResult LoadUnitState(const std::string& path, SimUnit& unit, std::strin
 // Writes the state of `unit` to `path`, replacing the file whole or not at all. False, with
 // the reason in `error` (if given), when it could not be written.
 bool SaveUnitState(const std::string& path, const SimUnit& unit, std::string* error);
+
+// A station of simulated adapters keeps every unit under its port ID, each as above:
+//
+//   {"adapters": {"3166202780": {<a unit's state>}, "1130934213": {...}}}
+//
+// LoadStationUnit loads the unit of `portId`; Missing when the file or its entry is not there.
+StateFileResult LoadStationUnit(const std::string& path, std::uint32_t portId, SimUnit& unit,
+                                std::string* error);
+// Writes `units` under their port IDs; the file's other units stay as they were.
+bool SaveStationUnits(const std::string& path,
+                      const std::vector<std::pair<std::uint32_t, const SimUnit*>>& units,
+                      std::string* error);
 
 }  // namespace ombrel::sim

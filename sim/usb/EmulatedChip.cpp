@@ -300,6 +300,10 @@ void EmulatedChip::reset() {
 }
 
 int EmulatedChip::bulkOut(const unsigned char* data, int length, int& transferred) {
+    if (pullOutAtWrite_ && ++bulkWrites_ >= *pullOutAtWrite_) {
+        pullOut();
+        return LIBUSB_ERROR_NO_DEVICE;
+    }
     int accepted = length;
     if (shortWrites_ && length > 0) accepted = length - 1;
     transferred = static_cast<int>(line_.write(data, static_cast<unsigned>(accepted)));

@@ -41,6 +41,9 @@ public:
     void pullOut() override;
     void plugIn() override;
     void shortenBulkWrites(bool on) override { shortWrites_ = on; }
+    // The n-th bulk write from now (1: the next) finds the chip pulled out: a fault at a
+    // point of the program's run that does not depend on how often it polls for answers.
+    void pullOutAtBulkWrite(int n) { pullOutAtWrite_ = bulkWrites_ + n; }
 
     // USB side, called by the libusb stand-in.
     bool present() const { return present_; }
@@ -99,6 +102,8 @@ private:
     bool shortWrites_ = false;
     long transfers_ = 0;
     std::optional<long> pullOutAt_;
+    long bulkWrites_ = 0;
+    std::optional<long> pullOutAtWrite_;
 };
 
 }  // namespace ombrel::usbemu

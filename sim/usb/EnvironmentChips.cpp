@@ -1,5 +1,6 @@
 #include "EnvironmentChips.h"
 
+#include "EmulatedChip.h"
 #include "UsbEmulator.h"
 #include "sim/ChipList.h"
 #include "sim/DeliveredUnit.h"
@@ -34,6 +35,8 @@ std::string PlugInChipsFromEnvironment(Emulator& emulator, const char* chips) {
         chip.line().keepRecords(false);
         if (chip.line().unit()) SetUpAsDelivered(*chip.line().unit());
         if (entry.refused) chip.denyAccess(true);
+        if (entry.pulledAtWrite > 0)
+            static_cast<EmulatedChip&>(chip).pullOutAtBulkWrite(entry.pulledAtWrite);
     }
     return problems;
 }

@@ -5,10 +5,13 @@
 #include <libusb.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -42,8 +45,39 @@ struct libusb_device_handle {
 namespace ombrel::usbemu {
 namespace {
 
+// One lock over the whole emulator, taken by every libusb function, so a program may call
+// them from several threads at once (one context per thread, as libusb allows). A thread
+// that waits on its chip's line lets the lock go meanwhile, so chips run side by side.
+class EmulatorLock {
+public:
+    void lock() {
+        mutex_.lock();
+        ++Depth();
+    }
+    void unlock() {
+        --Depth();
+        mutex_.unlock();
+    }
+    // Runs `wait` with the lock let go, if this thread holds it, and takes it back after.
+    template <class Wait>
+    void released(Wait wait) {
+        const int held = Depth();
+        for (int i = 0; i < held; ++i) unlock();
+        wait();
+        for (int i = 0; i < held; ++i) lock();
+    }
+
+private:
+    static int& Depth() {
+        thread_local int depth = 0;
+        return depth;
+    }
+    std::recursive_mutex mutex_;
+};
+
 class RealClock final : public Clock {
 public:
+    explicit RealClock(EmulatorLock& lock) : lock_(lock) {}
     Duration now() const override {
         return std::chrono::duration_cast<Duration>(
             std::chrono::steady_clock::now().time_since_epoch());
@@ -51,13 +85,33 @@ public:
 
 protected:
     void pass(Duration d) override {
-        if (d > Duration::zero()) std::this_thread::sleep_for(d);
+        if (d > Duration::zero()) lock_.released([d] { std::this_thread::sleep_for(d); });
     }
+
+private:
+    EmulatorLock& lock_;
 };
 
 class EmulatorImpl final : public Emulator {
 public:
+    EmulatorLock& lock() { return lock_; }
+
+    // libusb_init and libusb_exit must not run in two threads at once (libusb's own rule:
+    // they share process-wide state); the window they take is widened a little so a
+    // program that races them is caught here rather than by chance on a real machine.
+    void enterInitOrExit(const char* fn) {
+        if (initOrExitRunning_.fetch_add(1) > 0) {
+            const std::lock_guard<EmulatorLock> guard(lock_);
+            broken(std::string(fn) +
+                   ": called while another thread is in libusb_init or "
+                   "libusb_exit");
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    void leaveInitOrExit() { initOrExitRunning_.fetch_sub(1); }
+
     Chip& addChip(const ChipSetup& setup) override {
+        const std::lock_guard<EmulatorLock> guard(lock_);
         const auto address = static_cast<std::uint8_t>(2 + chips_.size());
         chips_.push_back(std::make_unique<EmulatedChip>(setup, clock_, 1, address));
         return *chips_.back();
@@ -231,7 +285,9 @@ public:
     }
 
 private:
-    RealClock clock_;
+    EmulatorLock lock_;
+    std::atomic<int> initOrExitRunning_{0};
+    RealClock clock_{lock_};
     std::vector<std::unique_ptr<EmulatedChip>> chips_;
     std::vector<std::unique_ptr<EmulatedChip>> retired_;
     std::vector<std::unique_ptr<libusb_context>> contexts_;
@@ -259,6 +315,24 @@ EmulatorImpl& Instance() {
 
 using ombrel::usbemu::Instance;
 
+namespace {
+
+// The time a thread spends in libusb_init or libusb_exit, watched for a second thread.
+class InitOrExitWindow {
+public:
+    InitOrExitWindow(ombrel::usbemu::EmulatorImpl& emu, const char* fn) : emu_(emu) {
+        emu_.enterInitOrExit(fn);
+    }
+    ~InitOrExitWindow() { emu_.leaveInitOrExit(); }
+    InitOrExitWindow(const InitOrExitWindow&) = delete;
+    InitOrExitWindow& operator=(const InitOrExitWindow&) = delete;
+
+private:
+    ombrel::usbemu::EmulatorImpl& emu_;
+};
+
+}  // namespace
+
 extern "C" {
 
 ombrel::usbemu::Emulator* ombrel_usbemu() {
@@ -267,6 +341,8 @@ ombrel::usbemu::Emulator* ombrel_usbemu() {
 
 int LIBUSB_CALL libusb_init(libusb_context** ctx) {
     auto& emu = Instance();
+    const InitOrExitWindow window(emu, "libusb_init");
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(emu.lock());
     if (!ctx) {
         ++emu.defaultContext()->defaultUsers;
         return 0;
@@ -277,6 +353,8 @@ int LIBUSB_CALL libusb_init(libusb_context** ctx) {
 
 void LIBUSB_CALL libusb_exit(libusb_context* ctx) {
     auto& emu = Instance();
+    const InitOrExitWindow window(emu, "libusb_exit");
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(emu.lock());
     if (!ctx) {
         libusb_context* d = emu.defaultContext();
         if (--d->defaultUsers <= 0) emu.exitContext(d);
@@ -290,11 +368,13 @@ void LIBUSB_CALL libusb_exit(libusb_context* ctx) {
 }
 
 ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context* ctx, libusb_device*** list) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     auto& emu = Instance();
     return emu.list(emu.contextFor(ctx, "libusb_get_device_list"), list);
 }
 
 void LIBUSB_CALL libusb_free_device_list(libusb_device** list, int unrefDevices) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     if (!list) return;
     if (unrefDevices) {
         for (libusb_device** d = list; *d; ++d) libusb_unref_device(*d);
@@ -303,17 +383,20 @@ void LIBUSB_CALL libusb_free_device_list(libusb_device** list, int unrefDevices)
 }
 
 libusb_device* LIBUSB_CALL libusb_ref_device(libusb_device* dev) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     if (Instance().deviceUsable(dev, "libusb_ref_device")) ++dev->refs;
     return dev;
 }
 
 void LIBUSB_CALL libusb_unref_device(libusb_device* dev) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     if (!dev) return;
     if (Instance().deviceUsable(dev, "libusb_unref_device")) --dev->refs;
 }
 
 int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* dev,
                                              struct libusb_device_descriptor* desc) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     if (!Instance().deviceUsable(dev, "libusb_get_device_descriptor"))
         return LIBUSB_ERROR_INVALID_PARAM;
     *desc = dev->chip->deviceDescriptor();
@@ -322,6 +405,7 @@ int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* dev,
 
 int LIBUSB_CALL libusb_get_config_descriptor(libusb_device* dev, uint8_t configIndex,
                                              struct libusb_config_descriptor** config) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     if (!Instance().deviceUsable(dev, "libusb_get_config_descriptor"))
         return LIBUSB_ERROR_INVALID_PARAM;
     if (configIndex != 0) return LIBUSB_ERROR_NOT_FOUND;
@@ -330,20 +414,24 @@ int LIBUSB_CALL libusb_get_config_descriptor(libusb_device* dev, uint8_t configI
 }
 
 void LIBUSB_CALL libusb_free_config_descriptor(struct libusb_config_descriptor* config) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     if (config) ombrel::usbemu::EmulatedChip::FreeConfigDescriptor(config);
 }
 
 uint8_t LIBUSB_CALL libusb_get_bus_number(libusb_device* dev) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     if (!Instance().deviceUsable(dev, "libusb_get_bus_number")) return 0;
     return dev->chip->busNumber();
 }
 
 uint8_t LIBUSB_CALL libusb_get_device_address(libusb_device* dev) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     if (!Instance().deviceUsable(dev, "libusb_get_device_address")) return 0;
     return dev->chip->deviceAddress();
 }
 
 int LIBUSB_CALL libusb_open(libusb_device* dev, libusb_device_handle** handle) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     auto& emu = Instance();
     if (!emu.deviceUsable(dev, "libusb_open")) return LIBUSB_ERROR_INVALID_PARAM;
     if (emu.gone(dev)) return LIBUSB_ERROR_NO_DEVICE;
@@ -353,6 +441,7 @@ int LIBUSB_CALL libusb_open(libusb_device* dev, libusb_device_handle** handle) {
 }
 
 void LIBUSB_CALL libusb_close(libusb_device_handle* handle) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     auto& emu = Instance();
     if (!handle) return;
     if (!emu.handleUsable(handle, "libusb_close")) return;
@@ -361,6 +450,7 @@ void LIBUSB_CALL libusb_close(libusb_device_handle* handle) {
 
 int LIBUSB_CALL libusb_get_string_descriptor_ascii(libusb_device_handle* handle, uint8_t descIndex,
                                                    unsigned char* data, int length) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     auto& emu = Instance();
     if (!emu.handleUsable(handle, "libusb_get_string_descriptor_ascii"))
         return LIBUSB_ERROR_INVALID_PARAM;
@@ -374,6 +464,7 @@ int LIBUSB_CALL libusb_get_string_descriptor_ascii(libusb_device_handle* handle,
 }
 
 int LIBUSB_CALL libusb_get_configuration(libusb_device_handle* handle, int* config) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     auto& emu = Instance();
     if (!emu.handleUsable(handle, "libusb_get_configuration")) return LIBUSB_ERROR_INVALID_PARAM;
     if (emu.gone(handle->dev)) return LIBUSB_ERROR_NO_DEVICE;
@@ -382,6 +473,7 @@ int LIBUSB_CALL libusb_get_configuration(libusb_device_handle* handle, int* conf
 }
 
 int LIBUSB_CALL libusb_set_configuration(libusb_device_handle* handle, int config) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     auto& emu = Instance();
     if (!emu.handleUsable(handle, "libusb_set_configuration")) return LIBUSB_ERROR_INVALID_PARAM;
     if (emu.gone(handle->dev)) return LIBUSB_ERROR_NO_DEVICE;
@@ -394,18 +486,21 @@ int LIBUSB_CALL libusb_set_configuration(libusb_device_handle* handle, int confi
 }
 
 int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* handle, int interfaceNumber) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     auto& emu = Instance();
     if (!emu.handleUsable(handle, "libusb_claim_interface")) return LIBUSB_ERROR_INVALID_PARAM;
     return emu.claim(handle, interfaceNumber);
 }
 
 int LIBUSB_CALL libusb_release_interface(libusb_device_handle* handle, int interfaceNumber) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     auto& emu = Instance();
     if (!emu.handleUsable(handle, "libusb_release_interface")) return LIBUSB_ERROR_INVALID_PARAM;
     return emu.release(handle, interfaceNumber);
 }
 
 int LIBUSB_CALL libusb_detach_kernel_driver(libusb_device_handle* handle, int interfaceNumber) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     auto& emu = Instance();
     if (!emu.handleUsable(handle, "libusb_detach_kernel_driver")) return LIBUSB_ERROR_INVALID_PARAM;
     if (emu.gone(handle->dev)) return LIBUSB_ERROR_NO_DEVICE;
@@ -418,6 +513,7 @@ int LIBUSB_CALL libusb_detach_kernel_driver(libusb_device_handle* handle, int in
 }
 
 int LIBUSB_CALL libusb_set_auto_detach_kernel_driver(libusb_device_handle* handle, int enable) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     auto& emu = Instance();
     if (!emu.handleUsable(handle, "libusb_set_auto_detach_kernel_driver"))
         return LIBUSB_ERROR_INVALID_PARAM;
@@ -429,6 +525,7 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* handle, uint8_t re
                                         uint8_t request, uint16_t value, uint16_t index,
                                         unsigned char* data, uint16_t length,
                                         unsigned int /*timeout*/) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     auto& emu = Instance();
     if (!emu.handleUsable(handle, "libusb_control_transfer")) return LIBUSB_ERROR_INVALID_PARAM;
     if (emu.gone(handle->dev) || !handle->dev->chip->beginTransfer()) return LIBUSB_ERROR_NO_DEVICE;
@@ -442,6 +539,7 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* handle, uint8_t re
 // A port reset: the chip starts again and reads its EEPROM; its descriptors stay as they
 // were, so libusb keeps the handle (no re-enumeration).
 int LIBUSB_CALL libusb_reset_device(libusb_device_handle* handle) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     auto& emu = Instance();
     if (!emu.handleUsable(handle, "libusb_reset_device")) return LIBUSB_ERROR_INVALID_PARAM;
     if (emu.gone(handle->dev) || !handle->dev->chip->beginTransfer()) return LIBUSB_ERROR_NO_DEVICE;
@@ -452,6 +550,7 @@ int LIBUSB_CALL libusb_reset_device(libusb_device_handle* handle) {
 int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle* handle, unsigned char endpoint,
                                      unsigned char* data, int length, int* transferred,
                                      unsigned int /*timeout*/) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     auto& emu = Instance();
     int moved = 0;
     if (transferred) *transferred = 0;
@@ -473,31 +572,37 @@ int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle* handle, unsigned char
 
 // libftdi's asynchronous transfers; nothing on the program's paths uses them.
 struct libusb_transfer* LIBUSB_CALL libusb_alloc_transfer(int) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     Instance().broken("libusb_alloc_transfer: asynchronous transfers are not emulated");
     return nullptr;
 }
 
 int LIBUSB_CALL libusb_submit_transfer(struct libusb_transfer*) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     Instance().broken("libusb_submit_transfer: asynchronous transfers are not emulated");
     return LIBUSB_ERROR_NOT_SUPPORTED;
 }
 
 int LIBUSB_CALL libusb_cancel_transfer(struct libusb_transfer*) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     Instance().broken("libusb_cancel_transfer: asynchronous transfers are not emulated");
     return LIBUSB_ERROR_NOT_SUPPORTED;
 }
 
 void LIBUSB_CALL libusb_free_transfer(struct libusb_transfer* transfer) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     if (transfer)
         Instance().broken("libusb_free_transfer: asynchronous transfers are not emulated");
 }
 
 int LIBUSB_CALL libusb_handle_events_timeout(libusb_context*, struct timeval*) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     Instance().broken("libusb_handle_events_timeout: asynchronous transfers are not emulated");
     return LIBUSB_ERROR_NOT_SUPPORTED;
 }
 
 int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context*, struct timeval*, int*) {
+    const std::lock_guard<ombrel::usbemu::EmulatorLock> guard(Instance().lock());
     Instance().broken(
         "libusb_handle_events_timeout_completed: asynchronous transfers are not emulated");
     return LIBUSB_ERROR_NOT_SUPPORTED;

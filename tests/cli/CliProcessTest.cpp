@@ -2,6 +2,7 @@
 // output and standard error, on a simulated unit whose state lives in a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ TEST_F(CliProcess, ReadEditWriteReadGivesTheEditedValues) {
     EXPECT_EQ(Value(first, "DynTime"), "150");
     EXPECT_EQ(Value(first, "Reaction"), "1");
     EXPECT_EQ(Value(first, "ID"), "5001");
+    // One form of the version, as `version --json` gives it.
+    EXPECT_EQ(Value(first, "RequiredManager"), "V5.3");
 
     std::string ini = ReadAll(path("unit.ini"));
     for (auto [from, to] : {std::pair{"On=190", "On=200"},
@@ -204,6 +207,21 @@ TEST_F(CliProcess, FailuresReadInEnglishAndAsJsonWithTheirCode) {
     EXPECT_NE(run.err.find("No adapter with port ID 42"), std::string::npos) << run.err;
 }
 
+// -v: the log and the traffic, each frame sent and each answer read as its byte line.
+TEST_F(CliProcess, VerboseShowsTheFramesSentAndReceived) {
+    const ToolRun run = tool({"-v", "version"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<std::string> lines = run.errLines();
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("> f0 ff ef")) << run.err;  // the connect's identity request
+    EXPECT_TRUE(has("< f0 ff ef")) << run.err;  // its echo
+    EXPECT_TRUE(has("Connected with device. ID: 5001")) << run.err;
+    // Without -v, none of it.
+    EXPECT_EQ(tool({"version"}).err, "");
+}
+
 TEST_F(CliProcess, ListPrintsThePortIdThatPortTakes) {
     const ToolRun list = tool({"list"});
     ASSERT_EQ(list.code, 0) << list.err;
@@ -237,14 +255,18 @@ TEST_F(CliProcess, EepromBytesAndAFirstCalibrationStayInTheUnit) {
 
     const ToolRun calibrate = tool({"calibrate", "--initials", "ÄBC", "--date", "2026-12-13"});
     ASSERT_EQ(calibrate.code, 0) << calibrate.err;
+    // The window shows the three results in German; the tool in English, as every line.
+    for (const char* result :
+         {"Reference for reaction [slowly] OK: [ ", "Reference for reaction [normally] OK: [ ",
+          "Reference for reaction [fast] OK: [ "})
+        EXPECT_NE(calibrate.out.find(result), std::string::npos) << calibrate.out;
+    EXPECT_EQ(calibrate.out.find("Abgleich"), std::string::npos) << calibrate.out;
     const ToolRun info = tool({"--json", "info"});
     ASSERT_EQ(info.code, 0) << info.err;
     nlohmann::json doc = info.json();
-    nlohmann::json date = doc["firstCalibration"];
-    EXPECT_EQ(date["day"], 13);
-    EXPECT_EQ(date["month"], 12);
-    EXPECT_EQ(date["year"], 2026);
-    EXPECT_EQ(doc["initials"][0], "Ä");
+    // The date as ISO 8601, the initials as one string.
+    EXPECT_EQ(doc["firstCalibration"], "2026-12-13");
+    EXPECT_EQ(doc["initials"], "ÄBC");
     EXPECT_EQ(doc["calibrations"], 2);  // delivered calibrated once
 }
 

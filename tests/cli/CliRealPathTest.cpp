@@ -5,7 +5,10 @@
 // emulation; the chips come from the environment. Real time, like the window's real-path
 // tests: a few connections in all.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -116,6 +119,91 @@ INSTANTIATE_TEST_SUITE_P(Backends, CliRealPath, ::testing::Values(kLibFtdi, kD2x
                          [](const ::testing::TestParamInfo<Backend>& info) {
                              return std::string(info.param.name);
                          });
+
+// A station over the real libftdi1 path: four emulated chips flashed at once, each by its own
+// worker in its own libusb context. The second chip is pulled out at its tenth write, in the
+// middle of the image's blocks: it fails alone, with its own code and line, and the others
+// program all sixteen blocks. Real time: the four run side by side, so it takes one flash.
+TEST(CliStationRealPath, FlashOnEveryChipAndOnePulledOutFailsAlone) {
+    testing::TempDir dir;
+    std::string hex;
+    for (int at = 0; at < 16 * 64; at += 16)
+        hex += HexRecord(0x00, static_cast<std::uint16_t>(at),
+                         std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(at / 64))) +
+               "\n";
+    WriteAll(dir.path() + "/fw.hex", hex + ":00000001FF\n");
+    const ToolRun run = testing::RunTool(
+        {"LD_LIBRARY_PATH=" OMBREL_USBEMU_DIR,
+         "OMBREL_USBEMU_CHIPS=FT232R,FT232R:pulled@10,FT232R,FTX"},
+        {"--json", "--port", "all", "flash", "--yes", dir.path() + "/fw.hex"}, dir.path());
+    const nlohmann::json doc = run.json();
+    ASSERT_TRUE(doc.is_object()) << run.out << run.err;
+    ASSERT_EQ(doc["adapters"].size(), 4u) << run.out;
+    EXPECT_EQ(run.code, doc["adapters"][1]["code"]) << run.err;
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const nlohmann::json& entry = doc["adapters"][i];
+        if (i == 1) {
+            EXPECT_EQ(entry["ok"], false);
+            EXPECT_NE(entry["code"], 0);
+            EXPECT_LT(entry["data"]["blocks"], 16) << entry;
+        } else {
+            EXPECT_EQ(entry["ok"], true) << entry;
+            EXPECT_EQ(entry["data"]["blocks"], 16) << entry;
+            EXPECT_EQ(entry["message"], "");
+        }
+    }
+    EXPECT_NE(run.err.find("1 of 4 adapters failed, first " +
+                           std::to_string(doc["adapters"][1]["port"].get<std::uint32_t>())),
+              std::string::npos)
+        << run.err;
+}
+
+// Ctrl-C in the middle of a station's flash: every worker stops before its next frame, each
+// adapter's line and log record say what its unit is left with, and the run ends with 1.
+TEST(CliStationRealPath, CtrlCStopsEveryWorkerAndSaysWhatEachUnitIsLeftWith) {
+    testing::TempDir dir;
+    std::string hex;
+    for (int at = 0; at < 16 * 64; at += 16)
+        hex += HexRecord(0x00, static_cast<std::uint16_t>(at), std::vector<std::uint8_t>(16, 7)) +
+               "\n";
+    WriteAll(dir.path() + "/fw.hex", hex + ":00000001FF\n");
+    // SIGINT after 3 s: the units are connected by then and in the middle of their blocks.
+    const std::string command = "env LD_LIBRARY_PATH=" OMBREL_USBEMU_DIR
+                                " OMBREL_USBEMU_CHIPS=FT232R,FT232R,FTX "
+                                "timeout --preserve-status -s INT 3 " +
+                                testing::Quoted(OMBREL_TOOL) + " --json --port all --log " +
+                                testing::Quoted(dir.path() + "/station.log") + " flash --yes " +
+                                testing::Quoted(dir.path() + "/fw.hex") + " >" +
+                                testing::Quoted(dir.path() + "/out") + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const nlohmann::json doc =
+        nlohmann::json::parse(testing::ReadAll(dir.path() + "/out"), nullptr, false);
+    ASSERT_EQ(doc["adapters"].size(), 3u) << doc;
+    // Which one depends on how far a busy machine got in 3 s: in the middle of the blocks,
+    // or (slow) before a unit was opened.
+    const std::vector<std::string> left = {
+        "Interrupted (Ctrl-C): the firmware may be incomplete; flash it again.",
+        "Interrupted (Ctrl-C) before the start: the unit was not touched."};
+    const auto saysWhatIsLeft = [&](const nlohmann::json& message) {
+        return message.is_string() &&
+               std::find(left.begin(), left.end(), message.get<std::string>()) != left.end();
+    };
+    for (const nlohmann::json& entry : doc["adapters"]) {
+        EXPECT_EQ(entry["code"], 1) << entry;
+        EXPECT_TRUE(saysWhatIsLeft(entry["message"])) << entry;
+    }
+    std::istringstream log(testing::ReadAll(dir.path() + "/station.log"));
+    int records = 0;
+    for (std::string line; std::getline(log, line); ++records) {
+        const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+        EXPECT_EQ(record["result"], "interrupted") << line;
+        EXPECT_TRUE(saysWhatIsLeft(record["message"])) << line;
+    }
+    EXPECT_EQ(records, 3);
+}
 
 // The environment chooses D2XX as --backend does; without the library the tool says so in
 // one line and ends as without an adapter; an unknown backend is a usage error.

@@ -171,6 +171,32 @@ const char* const kAddedMessages[] = {
     "control --reload-rules && sudo udevadm trigger\" ausführen; für Zugriff ohne Sitzung am "
     "Rechner (ssh) den Benutzer in die Gruppe plugdev aufnehmen (\"sudo usermod -aG plugdev "
     "$USER\", dann neu anmelden).",
+    // The production station and check.
+    "Abgebrochen (Strg+C) vor dem Start: das Gerät wurde nicht berührt.",
+    "Mit mehreren Adaptern (--port all oder eine Liste): 0, wenn jeder Adapter erfolgreich war, "
+    "sonst der Rückgabewert des ersten fehlgeschlagenen Adapters in der Reihenfolge der Port-IDs.",
+    "%s: Datei %u, Gerät %u",
+    "Von der Datei weichen %d Einstellungen ab.",
+    "Alle Einstellungen stimmen mit der Datei überein.",
+    "Einstellungen des Geräts mit einer Einstellungsdatei vergleichen, ohne zu schreiben",
+    "Abgebrochen (Strg+C): die Einstellungen sind vielleicht nur zum Teil geschrieben; bitte "
+    "erneut schreiben.",
+    "Abgebrochen (Strg+C): die Firmware ist vielleicht unvollständig; bitte erneut flashen.",
+    "Abgebrochen (Strg+C): der Abgleich ist vielleicht unvollständig; bitte erneut kalibrieren.",
+    "Abgebrochen (Strg+C): das Byte ist vielleicht nicht geschrieben.",
+    "Abgebrochen (Strg+C): am Gerät wurde nichts geändert.",
+    "läuft",
+    "Der Eintrag ins Stationsprotokoll ist fehlgeschlagen.",
+    "Stationsprotokoll %s lässt sich nicht öffnen: %s",
+    "%s arbeitet mit einem Adapter; --port all und Listen gelten für read, write, check, version, "
+    "info, flash, eeprom und calibrate.",
+    "Fehler %d: %s",
+    "%d von %d Adaptern fehlgeschlagen, zuerst %lu: %s",
+    "Port-ID des Adapters (Vorgabe: der erste); all für jeden Adapter, oder mehrere Port-IDs durch "
+    "Kommas getrennt oder mit wiederholter Option: dann auf allen zugleich",
+    "Stationsprotokoll: je Adapter und Befehl eine JSON-Zeile an DATEI anhängen",
+    "Mit --simulate: so viele simulierte Adapter mit je einem Gerät (1-32); die Zustandsdatei hält "
+    "jedes Gerät unter seiner Port-ID",
 };
 
 TEST(CatalogFileTest, HoldsTheHeaderThe131ListedMessagesAndTheAddedOnesInByteOrder) {
