@@ -5,6 +5,7 @@
 
 #include "cli/TrafficTrace.h"
 #include "dongle/AccessAdvice.h"
+#include "dongle/AdapterEeprom.h"
 #include "dongle/Connection.h"
 #include "dongle/Exchange.h"
 #include "dongle/PortId.h"
@@ -173,7 +174,17 @@ Outcome Session::open() {
                                                 : advice);
     }
     touched_ = true;
+    if (serialWanted_) findAdapterSerial();
     return {};
+}
+
+void Session::findAdapterSerial() {
+    if (!opened_) return;
+    adapterSerial_ = listedInfo(opened_->deviceIndex).serial;
+    if (!adapterSerial_.empty()) return;
+    AdapterEepromImage image{};
+    if (adapters_->ReadEepromImage(handle_, image) != FtStatus::Ok) return;
+    adapterSerial_ = JudgeAdapterEeprom(image, AdapterChipFromType(opened_->type)).serial;
 }
 
 Outcome Session::connect() {

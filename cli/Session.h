@@ -63,6 +63,11 @@ public:
     bool touched() const { return touched_; }
     // The adapter open() found, once it did.
     const std::optional<AdapterEntry>& openedEntry() const { return opened_; }
+    // For the station's results and log: open() also finds the adapter's serial, from the
+    // backend's listing or, where the listing has none (libftdi1), from the adapter's own
+    // EEPROM.
+    void wantAdapterSerial() { serialWanted_ = true; }
+    const std::string& adapterSerial() const { return adapterSerial_; }
     // Finds the adapter (--port, or the first one) and opens it for the unit.
     Outcome open();
     // Opens, powers the unit up in communication mode and checks its identity.
@@ -94,8 +99,11 @@ private:
     std::string refusedAdvice(const std::vector<RefusedAdapter>& refused) const;
     // With -v, the library's byte traffic is echoed on standard error.
     void traceTraffic();
+    void findAdapterSerial();
 
     GlobalOptions options_;
+    bool serialWanted_ = false;
+    std::string adapterSerial_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<AdapterLibrary> library_;
     std::unique_ptr<AdapterLayer> adapters_;

@@ -133,6 +133,7 @@ Outcome PrepareWorker(Worker& worker, const GlobalOptions& options, std::mutex& 
                                                           stopRequested);
     }
     worker.session = std::make_unique<Session>(own, std::move(clock), std::move(library));
+    worker.session->wantAdapterSerial();
     return {};
 }
 
@@ -143,8 +144,12 @@ void RunWorker(Worker& worker, const Command& command, const std::string& name, 
     board.setState(row, _("läuft"));
     Outcome outcome = session.start();
     if (!outcome.failed()) outcome = command.run(session, *worker.out);
+    // Only a command still running at Ctrl-C was stopped by it; one that had already failed
+    // keeps its own reason.
+    const bool stoppedWhileRunning = stopRequested;
     outcome = session.finish(outcome);
-    if (stopRequested && outcome.failed()) {
+    if (worker.info.serial.empty()) worker.info.serial = session.adapterSerial();
+    if (stoppedWhileRunning && outcome.failed()) {
         worker.interrupted = true;
         outcome = Failure(ExitCode::OperationFailed, InterruptedState(name, session.touched()));
     }
@@ -225,6 +230,7 @@ int RunSingle(const GlobalOptions& options, const Command& command, const std::s
     }
     const auto started = std::chrono::steady_clock::now();
     Session session(options);
+    if (log) session.wantAdapterSerial();
     Outcome outcome;
     if (command.usesAdapters) outcome = session.start();
     if (!outcome.failed()) outcome = command.run(session, out);
@@ -235,7 +241,7 @@ int RunSingle(const GlobalOptions& options, const Command& command, const std::s
         if (const std::optional<AdapterEntry>& entry = session.openedEntry()) {
             const FtDeviceInfo info = session.listedInfo(entry->deviceIndex);
             record.port = entry->portId;
-            record.serial = info.serial;
+            record.serial = info.serial.empty() ? session.adapterSerial() : info.serial;
             record.location = entry->location;
             record.chip = ChipName(entry->type);
         }

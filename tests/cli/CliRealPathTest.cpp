@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,9 +141,12 @@ TEST(CliStationRealPath, FlashOnEveryChipAndOnePulledOutFailsAlone) {
     ASSERT_TRUE(doc.is_object()) << run.out << run.err;
     ASSERT_EQ(doc["adapters"].size(), 4u) << run.out;
     EXPECT_EQ(run.code, doc["adapters"][1]["code"]) << run.err;
+    // libftdi1's listing has no serials: each comes from its adapter's own EEPROM.
+    std::set<std::string> serials;
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const nlohmann::json& entry = doc["adapters"][i];
+        if (entry["serial"].is_string()) serials.insert(entry["serial"].get<std::string>());
         if (i == 1) {
             EXPECT_EQ(entry["ok"], false);
             EXPECT_NE(entry["code"], 0);
@@ -153,6 +157,7 @@ TEST(CliStationRealPath, FlashOnEveryChipAndOnePulledOutFailsAlone) {
             EXPECT_EQ(entry["message"], "");
         }
     }
+    EXPECT_EQ(serials, (std::set<std::string>{"OMB00001", "OMB00002", "OMB00003", "OMB00004"}));
     EXPECT_NE(run.err.find("1 of 4 adapters failed, first " +
                            std::to_string(doc["adapters"][1]["port"].get<std::uint32_t>())),
               std::string::npos)
