@@ -6,8 +6,8 @@
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$kit/lib/cmake/Qt6/qt.toolchain.cmake"
 #
 # The kit holds Qt Base as the window needs it: Core, Gui, Widgets and Test as DLLs, the
-# `windows`, `direct2d` and `offscreen` platform plugins, the Windows style, and MinGW's C++
-# runtime DLLs in bin/. It lives outside the checkout, in
+# `windows`, `direct2d`, `offscreen` and `minimal` platform plugins, the `windowsvista` style,
+# the GIF and ICO image plugins, and MinGW's C++ runtime DLLs in bin/. It lives outside the checkout, in
 # ${OMBREL_KIT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ombrel-kits}/qt-<version>-mingw-<hash>,
 # <hash> being the start of this script's SHA-256: a kit is built once per machine and built
 # again when this script changes. A kit counts as finished only once its marker file is
@@ -148,7 +148,8 @@ base_options=(
   -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir"
   -DQT_BUILD_EXAMPLES=OFF
   -DQT_BUILD_TESTS=OFF
-  # Only this switch keeps OpenGL out; FEATURE_opengl=OFF is overridden by the platform default.
+  # No OpenGL. On Windows Qt turns on dynamic OpenGL by default, and only this switch turns it
+  # off; FEATURE_opengl=OFF alone does not.
   -DINPUT_opengl=no
   # Debian's source leaves out 3rdparty/wintab, which tablet input on Windows is built from.
   -DFEATURE_tabletevent=OFF
