@@ -18,10 +18,19 @@ public:
     WindowsAppendFile& operator=(const WindowsAppendFile&) = delete;
 
     bool appendLine(const std::string& line) override {
-        // Opened with FILE_APPEND_DATA only: every write lands whole at the file's end.
+        // With FILE_APPEND_DATA alone Windows puts every write whole at the file's end, but
+        // Wine does not: two handles can write at the same end and one line is lost. A lock
+        // on one byte far beyond any log's end lets one writer of any process in at a time.
+        OVERLAPPED turn{};
+        turn.Offset = 0xFFFFFFFEu;
+        turn.OffsetHigh = 0x7FFFFFFFu;
+        if (!LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn)) return false;
         DWORD written = 0;
-        return WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
-               written == line.size();
+        const bool whole =
+            WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+            written == line.size();
+        UnlockFileEx(file_, 0, 1, 0, &turn);
+        return whole;
     }
 
 private:
@@ -31,9 +40,11 @@ private:
 }  // namespace
 
 std::unique_ptr<AppendOnlyFile> OpenAppendOnly(const std::string& path, std::string& error) {
-    const HANDLE file = CreateFileW(Utf8Path(path).wstring().c_str(), FILE_APPEND_DATA,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(Utf8Path(path).wstring().c_str(),
+                    // Reading only so that the file can be locked.
+                    FILE_APPEND_DATA | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = "error " + std::to_string(GetLastError());
         return nullptr;
