@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/StationPorts.h"
 #include "cli/TrafficTrace.h"
 #include "dongle/AccessAdvice.h"
 #include "dongle/AdapterEeprom.h"
@@ -22,17 +23,6 @@ namespace {
 constexpr int kSearchLimit = 50;
 // The window gives a freshly connected unit this long before it reads it out.
 constexpr int kAfterConnectMs = 250;
-
-std::optional<std::uint32_t> ParsePortId(const std::string& text) {
-    if (text.empty() || text.size() > 10) return {};
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return {};
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (value > 0xFFFFFFFFu) return {};
-    return static_cast<std::uint32_t>(value);
-}
 
 }  // namespace
 

@@ -5,7 +5,8 @@ namespace ombrel::cli {
 StationAdapterLibrary::StationAdapterLibrary(std::unique_ptr<AdapterLibrary> inner,
                                              std::string location, std::mutex& contexts,
                                              const std::atomic<bool>& stop)
-    : inner_(std::move(inner)), location_(std::move(location)), contexts_(contexts), stop_(stop) {}
+    : ForwardingAdapterLibrary(std::move(inner)),
+      location_(std::move(location)), contexts_(contexts), stop_(stop) {}
 
 StationAdapterLibrary::~StationAdapterLibrary() {
     // Whatever the backend still holds ends its context here, one after another too.

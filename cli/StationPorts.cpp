@@ -4,7 +4,7 @@
 
 namespace ombrel::cli {
 
-std::optional<std::uint32_t> ParsePortIdText(const std::string& text) {
+std::optional<std::uint32_t> ParsePortId(const std::string& text) {
     if (text.empty() || text.size() > 10) return {};
     std::uint64_t value = 0;
     for (char c : text) {
@@ -23,7 +23,7 @@ std::optional<PortSelection> ParsePortSelection(const std::vector<std::string>& 
             selection.all = true;
             continue;
         }
-        const std::optional<std::uint32_t> id = ParsePortIdText(value);
+        const std::optional<std::uint32_t> id = ParsePortId(value);
         if (!id) {
             bad = value;
             return {};

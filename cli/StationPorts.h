@@ -22,6 +22,6 @@ std::optional<PortSelection> ParsePortSelection(const std::vector<std::string>& 
                                                 std::string& bad);
 
 // A port ID in decimal, as `list` prints it (0 to 4294967295).
-std::optional<std::uint32_t> ParsePortIdText(const std::string& text);
+std::optional<std::uint32_t> ParsePortId(const std::string& text);
 
 }  // namespace ombrel::cli

@@ -52,13 +52,7 @@ void SimAdapter::dropBytesInFlight() {
 void SimAdapter::plugIn() {
     plugged_ = true;
     eeprom_.reload();
-    levels_ = config_.initialCbusLevels & 0x0F;
-    cbusBitbang_ = false;
-    if (!unit_) return;
-    if (levels_ & kCbus2)
-        unit_->powerOn(levels_ & kCbus3);
-    else
-        unit_->powerOff();
+    powerUpPins();
 }
 
 bool SimAdapter::usable() {
@@ -80,10 +74,9 @@ FtStatus SimAdapter::readEeprom(unsigned wordOffset, std::uint16_t& value) const
     return FtStatus::Ok;
 }
 
-void SimAdapter::resetChip() {
-    eeprom_.reload();
-    rx_.clear();
-    dropBytesInFlight();
+// After plugging in or a reset the chip starts with its configured pin levels, and the unit
+// behind CBUS2 gets power (and CBUS3's level) from them.
+void SimAdapter::powerUpPins() {
     levels_ = config_.initialCbusLevels & 0x0F;
     cbusBitbang_ = false;
     if (!unit_) return;
@@ -91,6 +84,13 @@ void SimAdapter::resetChip() {
         unit_->powerOn(levels_ & kCbus3);
     else
         unit_->powerOff();
+}
+
+void SimAdapter::resetChip() {
+    eeprom_.reload();
+    rx_.clear();
+    dropBytesInFlight();
+    powerUpPins();
 }
 
 std::vector<std::uint8_t> SimAdapter::bytesFrom(WireByte::From from) const {

@@ -161,6 +161,7 @@ private:
     // The unit lost its power: what was still on its way over the line, an answer the unit
     // had not finished or an echo queued behind it, never arrives, and the line is free.
     void dropBytesInFlight();
+    void powerUpPins();
 
     SimAdapterConfig config_;
     Clock& clock_;

@@ -503,6 +503,14 @@ def main() -> int:
         found = [p for p in programs if inputs[p] & objs]
         return sorted(found, key=lambda p: clean_seconds[p])
 
+    report_path = args.report or (args.scratch / "report.md")
+    report_path.parent.mkdir(parents=True, exist_ok=True)
+
+    def write_report(text: str) -> None:
+        partial = report_path.with_name(report_path.name + ".part")
+        partial.write_text(text, encoding="utf-8")
+        partial.replace(report_path)
+
     results: list[tuple[Mutant, str, str]] = []  # mutant, outcome, detail
     for index, m in enumerate(mutants, 1):
         tests = covering(m.path)
@@ -534,13 +542,13 @@ def main() -> int:
         results.append((m, outcome, detail))
         print(f"[{index}/{len(mutants)}] {outcome:9} {m.path}:{m.line}: {m.change}",
               file=sys.stderr, flush=True)
+        # Written after every mutant, so a long run stopped halfway still leaves its findings.
+        write_report(render(results, args, len(everything), time.monotonic() - started))
     scratch.ninja([os.path.relpath(p, scratch.build) for p in programs])
 
     report = render(results, args, len(everything), time.monotonic() - started)
     print(report)
-    report_path = args.report or (args.scratch / "report.md")
-    report_path.parent.mkdir(parents=True, exist_ok=True)
-    report_path.write_text(report, encoding="utf-8")
+    write_report(report)
     return 1 if any(o == "survived" for _, o, _ in results) else 0
 
 

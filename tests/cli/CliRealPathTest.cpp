@@ -4,11 +4,18 @@
 // emulated D2XX library that OMBREL_D2XX_LIBRARY names. The tool knows nothing of either
 // emulation; the chips come from the environment. Real time, like the window's real-path
 // tests: a few connections in all.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -164,8 +171,64 @@ TEST(CliStationRealPath, FlashOnEveryChipAndOnePulledOutFailsAlone) {
         << run.err;
 }
 
-// Ctrl-C in the middle of a station's flash: every worker stops before its next frame, each
-// adapter's line and log record say what its unit is left with, and the run ends with 1.
+// Runs the tool with stdout into `outPath` and sends it SIGINT once each of `adapters` has
+// reported its third block on stderr, so the Ctrl-C always falls in the middle of the
+// blocks however slow the machine is. Both waits are bounded (a tool that outlives its Ctrl-C
+// by a minute is killed); the exit status.
+int InterruptInTheMiddleOfTheBlocks(const std::vector<std::string>& environment,
+                                    const std::vector<std::string>& arguments,
+                                    const std::string& outPath, std::size_t adapters) {
+    int errPipe[2];
+    if (pipe(errPipe) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const std::string& variable : environment) putenv(strdup(variable.c_str()));
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(errPipe[1], 2);
+        close(errPipe[0]);
+        std::vector<char*> argv{const_cast<char*>(OMBREL_TOOL)};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(OMBREL_TOOL, argv.data());
+        _exit(127);
+    }
+    close(errPipe[1]);
+    std::set<std::string> inTheMiddle;
+    std::string pending;
+    bool interrupted = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+        pollfd readable{errPipe[0], POLLIN, 0};
+        if (poll(&readable, 1, 1000) < 0 && errno != EINTR) break;
+        if (readable.revents & (POLLIN | POLLHUP)) {
+            char chunk[512];
+            const ssize_t got = read(errPipe[0], chunk, sizeof chunk);
+            if (got <= 0) break;
+            pending.append(chunk, static_cast<std::size_t>(got));
+            for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                const std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (line.find("Block 2 of") != std::string::npos)
+                    inTheMiddle.insert(line.substr(0, line.find(':')));
+            }
+        }
+        if (!interrupted && (inTheMiddle.size() == adapters ||
+                             std::chrono::steady_clock::now() > deadline)) {
+            kill(pid, SIGINT);
+            interrupted = true;
+        }
+        if (std::chrono::steady_clock::now() > deadline + std::chrono::seconds(60))
+            kill(pid, SIGKILL);
+    }
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// Ctrl-C while every unit is in the middle of its blocks: each one stops, ends with 1, and
+// says its firmware may be incomplete, in the output and in the station log.
 TEST(CliStationRealPath, CtrlCStopsEveryWorkerAndSaysWhatEachUnitIsLeftWith) {
     testing::TempDir dir;
     std::string hex;
@@ -173,39 +236,31 @@ TEST(CliStationRealPath, CtrlCStopsEveryWorkerAndSaysWhatEachUnitIsLeftWith) {
         hex += HexRecord(0x00, static_cast<std::uint16_t>(at), std::vector<std::uint8_t>(16, 7)) +
                "\n";
     WriteAll(dir.path() + "/fw.hex", hex + ":00000001FF\n");
-    // SIGINT after 3 s: the units are connected by then and in the middle of their blocks.
-    const std::string command = "env LD_LIBRARY_PATH=" OMBREL_USBEMU_DIR
-                                " OMBREL_USBEMU_CHIPS=FT232R,FT232R,FTX "
-                                "timeout --preserve-status -s INT 3 " +
-                                testing::Quoted(OMBREL_TOOL) + " --json --port all --log " +
-                                testing::Quoted(dir.path() + "/station.log") + " flash --yes " +
-                                testing::Quoted(dir.path() + "/fw.hex") + " >" +
-                                testing::Quoted(dir.path() + "/out") + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
+    const int status = InterruptInTheMiddleOfTheBlocks(
+        {"LD_LIBRARY_PATH=" OMBREL_USBEMU_DIR, "OMBREL_USBEMU_CHIPS=FT232R,FT232R,FTX"},
+        {"--port", "all", "--log", dir.path() + "/station.log", "flash", "--yes",
+         dir.path() + "/fw.hex"},
+        dir.path() + "/out", 3);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    const nlohmann::json doc =
-        nlohmann::json::parse(testing::ReadAll(dir.path() + "/out"), nullptr, false);
-    ASSERT_EQ(doc["adapters"].size(), 3u) << doc;
-    // Which one depends on how far a busy machine got in 3 s: in the middle of the blocks,
-    // or (slow) before a unit was opened.
-    const std::vector<std::string> left = {
-        "Interrupted (Ctrl-C): the firmware may be incomplete; flash it again.",
-        "Interrupted (Ctrl-C) before the start: the unit was not touched."};
-    const auto saysWhatIsLeft = [&](const nlohmann::json& message) {
-        return message.is_string() &&
-               std::find(left.begin(), left.end(), message.get<std::string>()) != left.end();
-    };
-    for (const nlohmann::json& entry : doc["adapters"]) {
-        EXPECT_EQ(entry["code"], 1) << entry;
-        EXPECT_TRUE(saysWhatIsLeft(entry["message"])) << entry;
+    const std::string left =
+        "failed 1: Interrupted (Ctrl-C): the firmware may be incomplete; flash it again.";
+    std::istringstream out(testing::ReadAll(dir.path() + "/out"));
+    int adapters = 0;
+    for (std::string line; std::getline(out, line);) {
+        if (line.find("failed") == std::string::npos) continue;
+        EXPECT_NE(line.find(": " + left), std::string::npos) << line;
+        ++adapters;
     }
+    EXPECT_EQ(adapters, 3);
     std::istringstream log(testing::ReadAll(dir.path() + "/station.log"));
     int records = 0;
     for (std::string line; std::getline(log, line); ++records) {
         const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
         EXPECT_EQ(record["result"], "interrupted") << line;
-        EXPECT_TRUE(saysWhatIsLeft(record["message"])) << line;
+        EXPECT_EQ(record["message"],
+                  "Interrupted (Ctrl-C): the firmware may be incomplete; flash it again.")
+            << line;
     }
     EXPECT_EQ(records, 3);
 }
