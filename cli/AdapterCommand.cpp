@@ -1,12 +1,13 @@
 // `adapter setup` and `adapter restore`: CBUS2 and CBUS3 of the adapter's own EEPROM made
 // I/O, or a backup put back, with a backup first and a read-back at the end.
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/StationPorts.h"
 #include "dongle/AdapterSetup.h"
 #include "dongle/Text.h"
 #include "dongle/Utf8Path.h"
@@ -107,14 +108,13 @@ Outcome Report(const SetupOutcome& o, std::uint32_t port, bool restoring, Output
 }
 
 Outcome RunAdapter(Session& session, Output& out, const AdapterOptions& options) {
-    const std::string& text = session.options().port;
-    std::uint32_t port = 0;
-    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size())
+    const std::optional<std::uint32_t> parsed = ParsePortId(session.options().port);
+    if (!parsed)
         return Failure(ExitCode::BadInput,
                        _("Bitte den Adapter mit --port angeben (siehe \"ombrel adapters\")."));
     const bool restoring = options.restore->parsed();
     SetupRequest request;
+    const std::uint32_t port = *parsed;
     request.portId = port;
     request.backupFolder = options.backupFolder;
     request.timestamp = Timestamp();
@@ -122,7 +122,9 @@ Outcome RunAdapter(Session& session, Output& out, const AdapterOptions& options)
         std::ifstream in(Utf8Path(options.file), std::ios::binary);
         const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
                                       std::istreambuf_iterator<char>()};
-        if (!in.eof() || bytes.size() != kAdapterEepromBytes)
+        // The stream's own eof flag stays unset when a streambuf iterator reads it to its
+        // end, so only the byte count tells a whole image.
+        if (!in.is_open() || bytes.size() != kAdapterEepromBytes)
             return Failure(ExitCode::BadInput,
                            _("Die Datei ist keine gültige Sicherung dieses Adapters."));
         AdapterEepromImage image{};

@@ -100,5 +100,41 @@ TEST_F(CliAdapter, SetupWritesABackupAndChecksWhatItWrote) {
     EXPECT_EQ(noPort.code, 2);
 }
 
+// The backup a set-up leaves behind brings the factory image back, and only a whole image of
+// this adapter is taken: anything else ends with 2 before the adapter is touched.
+TEST_F(CliAdapter, RestoreTakesBackTheBackupAndNothingElse) {
+    const ToolRun done = tool("FT232R:factory", {"--port", "3166202780", "adapter", "setup",
+                                                 "--yes", "--backup-dir", backupDir()});
+    ASSERT_EQ(done.code, 0) << done.err;
+    ASSERT_EQ(backups().size(), 1u);
+    const std::string backup = backupDir() + "/" + backups()[0];
+
+    const std::vector<std::string> restore = {"--port", "3166202780",   "adapter",  "restore",
+                                              "--yes",  "--backup-dir", backupDir()};
+    std::vector<std::string> good = restore;
+    good.push_back(backup);
+    const ToolRun restored = tool("FT232R", good);
+    EXPECT_EQ(restored.code, 0) << restored.err;
+    EXPECT_NE(restored.out.find("Backup written back and checked."), std::string::npos)
+        << restored.out;
+
+    const std::string shortFile = dir_.path("short.bin");
+    const std::string longFile = dir_.path("long.bin");
+    const std::string image = testing::ReadAll(backup);
+    testing::WriteAll(shortFile, image.substr(0, 255));
+    testing::WriteAll(longFile, image + "x");
+    for (const std::string& file : {shortFile, longFile, dir_.path("missing.bin")}) {
+        std::vector<std::string> bad = restore;
+        bad.push_back(file);
+        const std::size_t before = backups().size();
+        const ToolRun refused = tool("FT232R", bad);
+        EXPECT_EQ(refused.code, 2) << file;
+        EXPECT_NE(refused.err.find("The file is not a valid backup of this adapter."),
+                  std::string::npos)
+            << file << ": " << refused.err;
+        EXPECT_EQ(backups().size(), before) << file;
+    }
+}
+
 }  // namespace
 }  // namespace ombrel

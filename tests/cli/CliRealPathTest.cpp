@@ -213,8 +213,8 @@ int InterruptInTheMiddleOfTheBlocks(const std::vector<std::string>& environment,
                     inTheMiddle.insert(line.substr(0, line.find(':')));
             }
         }
-        if (!interrupted && (inTheMiddle.size() == adapters ||
-                             std::chrono::steady_clock::now() > deadline)) {
+        if (!interrupted &&
+            (inTheMiddle.size() == adapters || std::chrono::steady_clock::now() > deadline)) {
             kill(pid, SIGINT);
             interrupted = true;
         }
