@@ -43,6 +43,7 @@ protected:
 TEST_F(CalibrationTest, FirstCalibrationWritesReferencesDateAndInitials) {
     platform.date = {2026, 3, 7};
     connectUnit();
+    form->AppendLog("earlier line");  // the run starts on an empty log
     form->bbKalClick();
     EXPECT_EQ(
         log(),
