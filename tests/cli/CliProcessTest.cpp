@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(CliProcess, ReadEditWriteReadGivesTheEditedValues) {
-    const ToolRun first = tool({"read", "-o", path("unit.ini")});
+    const ToolRun first = tool({"read", "-o", path("unit.ini"), "--legend", "Halle 3"});
     ASSERT_EQ(first.code, 0) << first.err;
     // The unit as delivered.
     EXPECT_EQ(Value(first, "On"), "190");
@@ -53,6 +53,7 @@ TEST_F(CliProcess, ReadEditWriteReadGivesTheEditedValues) {
     EXPECT_EQ(Value(first, "RequiredManager"), "V5.3");
 
     std::string ini = ReadAll(path("unit.ini"));
+    EXPECT_NE(ini.find("Legend=Halle 3\n"), std::string::npos) << ini;
     for (auto [from, to] : {std::pair{"On=190", "On=200"},
                             {"DynTime=150", "DynTime=0x1234"},
                             {"Reaction=1", "Reaction=2"}}) {

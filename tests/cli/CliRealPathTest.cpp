@@ -40,6 +40,7 @@ struct Backend {
     std::vector<std::string> (*environment)(const std::string& chips);
     std::vector<std::string> options;
     const char* refusedText;
+    const char* refusedCause;  // in `list --json`
 };
 
 const Backend kLibFtdi{"libftdi",
@@ -48,7 +49,8 @@ const Backend kLibFtdi{"libftdi",
                                                            "OMBREL_USBEMU_CHIPS=" + chips};
                        },
                        {},
-                       "60-ombrel-dongle.rules"};
+                       "60-ombrel-dongle.rules",
+                       "access denied"};
 const Backend kD2xx{"d2xx",
                     [](const std::string& chips) {
                         return std::vector<std::string>{
@@ -56,7 +58,8 @@ const Backend kD2xx{"d2xx",
                             "OMBREL_D2XX_CHIPS=" + chips};
                     },
                     {"--backend", "d2xx"},
-                    "is in use by another program"};
+                    "is in use by another program",
+                    "busy"};
 
 // Names the backend in the listed test cases instead of its bytes.
 void PrintTo(const Backend& backend, std::ostream* out) {
@@ -121,6 +124,14 @@ TEST_P(CliRealPath, AdapterProblemsEndWithCodeThreeAndTheFix) {
     EXPECT_EQ(refused.code, 3);
     ASSERT_EQ(refused.errLines().size(), 1u) << refused.err;
     EXPECT_NE(refused.err.find(GetParam().refusedText), std::string::npos) << refused.err;
+
+    // Beside an adapter it can open, the list names the refused one and why, and says the fix.
+    const ToolRun listed = tool("FTX,FT232R:refused", {"--json", "list"});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.json()["adapters"].size(), 1u) << listed.out;
+    ASSERT_EQ(listed.json()["refused"].size(), 1u) << listed.out;
+    EXPECT_EQ(listed.json()["refused"][0]["cause"], GetParam().refusedCause) << listed.out;
+    EXPECT_NE(listed.err.find(GetParam().refusedText), std::string::npos) << listed.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CliRealPath, ::testing::Values(kLibFtdi, kD2xx),
