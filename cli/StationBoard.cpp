@@ -12,17 +12,15 @@ std::string MinutesSeconds(long seconds) {
     return std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
 }
 
-// A row must stay on one line of the terminal, or redrawing in place would climb too few
-// lines: long texts (a failure's message) are cut, never inside a UTF-8 character.
-std::string FitRow(const std::string& text) {
+}  // namespace
+
+std::string FitBoardRow(const std::string& text) {
     constexpr std::size_t kWidth = 66;
     if (text.size() <= kWidth) return text;
     std::size_t end = kWidth;
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     return text.substr(0, end) + "...";
 }
-
-}  // namespace
 
 StationBoard::StationBoard(std::vector<std::string> names, bool quiet, bool terminal)
     : names_(std::move(names)),
@@ -63,7 +61,7 @@ void StationBoard::redraw() {
     // Back to the first row, then every row rewritten whole.
     if (drawn_) text += "\x1b[" + std::to_string(names_.size()) + "A";
     for (std::size_t i = 0; i < names_.size(); ++i)
-        text += "\r\x1b[2K" + names_[i] + ": " + FitRow(texts_[i]) + "\n";
+        text += "\r\x1b[2K" + names_[i] + ": " + FitBoardRow(texts_[i]) + "\n";
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
     drawn_ = true;

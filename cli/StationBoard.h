@@ -9,6 +9,11 @@
 
 namespace ombrel::cli {
 
+// A row must stay on one line of the terminal, or redrawing in place would climb too few
+// lines: a text longer than 66 bytes (a failure's message) is cut and ends in "...", never
+// inside a UTF-8 character.
+std::string FitBoardRow(const std::string& text);
+
 // A station's progress on standard error, one line per adapter in port-ID order: on a
 // terminal all lines redrawn in place (state, and percent, blocks and time left while an
 // update runs); otherwise a plain line at every change of state and every tenth of an

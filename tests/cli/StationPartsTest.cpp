@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "cli/Sha256.h"
+#include "cli/StationAdapterLibrary.h"
+#include "cli/StationBoard.h"
 #include "cli/StationLog.h"
 #include "cli/StationPorts.h"
+#include "sim/SimAdapterLibrary.h"
+#include "sim/VirtualClock.h"
 #include "support/TempDir.h"
 
 namespace ombrel::cli {
@@ -49,6 +53,40 @@ TEST(StationPorts, AllAListOrOnePortId) {
         EXPECT_EQ(selection->all, c.all);
         EXPECT_EQ(selection->ids, c.ids);
         EXPECT_EQ(selection->station(), c.station);
+    }
+}
+
+TEST(StationBoard, RowsFitOneTerminalLineAndKeepWholeCharacters) {
+    const std::string sixtySix(66, 'x');
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"", ""},
+        {sixtySix, sixtySix},
+        {sixtySix + "y", sixtySix + "..."},
+        // "ä" (C3 A4) across the 66th byte: cut before it, not inside it.
+        {std::string(65, 'x') + "\xC3\xA4z", std::string(65, 'x') + "..."},
+        {std::string(64, 'x') + "\xC3\xA4z", std::string(64, 'x') + "\xC3\xA4..."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FitBoardRow(c.text), c.shown) << c.text;
+}
+
+// A worker's port search may list again: each listing shows its adapters once.
+TEST(StationAdapterLibrary, ListingAgainShowsEachAdapterOnce) {
+    sim::VirtualClock clock;
+    auto inner = std::make_unique<sim::SimAdapterLibrary>(clock);
+    inner->addAdapter();
+    inner->addAdapter();
+    std::mutex contexts;
+    const std::atomic<bool> stop{false};
+    StationAdapterLibrary library(std::move(inner), "", contexts, stop);
+    for (int listing = 0; listing < 2; ++listing) {
+        unsigned count = 0;
+        ASSERT_EQ(library.createDeviceInfoList(count), FtStatus::Ok);
+        EXPECT_EQ(count, 2u) << "listing " << listing;
+        FtDeviceInfo info;
+        EXPECT_EQ(library.getDeviceInfoDetail(2, info), FtStatus::DeviceNotFound);
     }
 }
 
