@@ -61,6 +61,7 @@ Outcome Session::start() {
         if (!kind) return Failure(ExitCode::BadInput, error);
         RealBackend real = MakeRealBackend(*kind, *clock_);
         library_ = std::move(real.library);
+        traceTraffic();
         adapters_ = std::make_unique<AdapterLayer>(*library_, *clock_);
         if (!real.problem.empty()) return Failure(ExitCode::NoAdapter, _(real.problem.c_str()));
         return {};

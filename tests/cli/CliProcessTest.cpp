@@ -29,6 +29,11 @@ protected:
         if (simulated) args.insert(args.begin(), "--simulate=" + state());
         return testing::RunTool({}, args, dir_.path());
     }
+    // The same with a technician's answer typed on standard input.
+    ToolRun answered(std::vector<std::string> args, const std::string& input) const {
+        args.insert(args.begin(), "--simulate=" + state());
+        return testing::RunTool({}, args, dir_.path(), input);
+    }
 
     // A value of `read`'s "key value" lines.
     static std::string Value(const ToolRun& run, const std::string& key) {
@@ -195,6 +200,22 @@ TEST_F(CliProcess, BadInputGivesItsExitCodeAndOneLineAndLeavesTheUnitAlone) {
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind("ombrel: ", 0), 0u) << run.err;
         EXPECT_EQ(ReadAll(state()), before);
+    }
+}
+
+// Without --yes the update asks on the terminal: an answer starting with j or y (either
+// case) goes ahead, anything else, nothing included, leaves the unit alone.
+TEST_F(CliProcess, TheUpdatesQuestionTakesJOrYAsYes) {
+    WriteAll(path("fw.hex"), HexRecord(0x00, 0x0000, {1, 2, 3}) + "\n:00000001FF\n");
+    const struct {
+        const char* typed;
+        int code;
+    } cases[] = {{"j\n", 0}, {"J\n", 0}, {"y\n", 0},  {"Yes\n", 0}, {"ja", 0},
+                 {"n\n", 2}, {"\n", 2},  {" j\n", 2}, {"N\n", 2}};
+    for (const auto& c : cases) {
+        const ToolRun run = answered({"-q", "flash", path("fw.hex")}, c.typed);
+        EXPECT_EQ(run.code, c.code) << "typed \"" << c.typed << "\": " << run.err;
+        EXPECT_NE(run.err.find("[y/N]"), std::string::npos) << run.err;
     }
 }
 

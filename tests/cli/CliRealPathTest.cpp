@@ -96,6 +96,12 @@ TEST_P(CliRealPath, ListsTheUnitsAdaptersAndNotTheDualChannelChip) {
     const ToolRun version = tool("FT2232,FT232R,FTX", {"--port", port, "version"});
     EXPECT_EQ(version.code, 0) << version.err;
     EXPECT_NE(version.out.find("ID:5001"), std::string::npos) << version.out;
+
+    // -v shows the traffic on a real adapter too: the identity request and its echo.
+    const ToolRun traced = tool("FT232R", {"-v", "version"});
+    ASSERT_EQ(traced.code, 0) << traced.err;
+    EXPECT_NE(("\n" + traced.err).find("\n> f0 ff ef\n"), std::string::npos) << traced.err;
+    EXPECT_NE(traced.err.find("\n< f0 ff ef"), std::string::npos) << traced.err;
 }
 
 TEST_P(CliRealPath, WritesAndVerifiesSettingsAndFlashesAnImage) {

@@ -44,10 +44,11 @@ inline void WriteAll(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Runs the tool with nothing on standard input; `environment` holds NAME=VALUE assignments
-// for it alone, `dir` takes its two output files.
+// Runs the tool with `input` (by default nothing) on standard input; `environment` holds
+// NAME=VALUE assignments for it alone, `dir` takes its output files.
 inline ToolRun RunTool(const std::vector<std::string>& environment,
-                       const std::vector<std::string>& args, const std::string& dir) {
+                       const std::vector<std::string>& args, const std::string& dir,
+                       const std::string& input = {}) {
     std::string command;
     for (const std::string& assignment : environment) command += Quoted(assignment) + " ";
     if (!command.empty()) command = "env " + command;
@@ -55,7 +56,12 @@ inline ToolRun RunTool(const std::vector<std::string>& environment,
     for (const std::string& arg : args) command += " " + Quoted(arg);
     const std::string out = dir + "/out.txt";
     const std::string err = dir + "/err.txt";
-    command += " >" + Quoted(out) + " 2>" + Quoted(err) + " </dev/null";
+    std::string in = "/dev/null";
+    if (!input.empty()) {
+        in = dir + "/in.txt";
+        WriteAll(in, input);
+    }
+    command += " >" + Quoted(out) + " 2>" + Quoted(err) + " <" + Quoted(in);
     const int status = std::system(command.c_str());
     ToolRun run;
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
