@@ -82,9 +82,11 @@ check_target() {
   local run=(env FUZZ_SCRATCH="$scratch" ASAN_OPTIONS="$asan" "$work/$target" "${options[@]}"
              -timeout=10 -artifact_prefix="$work/artifacts/")
 
+  # The corpus also goes through the real files (and Qt's own reader of them) that the
+  # fuzzing leaves out for speed.
   echo "== $target: corpus"
   local inputs=("$root/fuzz/corpus/$target"/*)
-  if ! "${run[@]}" "${inputs[@]}" > "$work/corpus.log" 2>&1; then
+  if ! env FUZZ_THROUGH_FILES=1 "${run[@]}" "${inputs[@]}" > "$work/corpus.log" 2>&1; then
     tail -n 40 "$work/corpus.log" >&2
     echo "== $target: stops on an input of its corpus" >&2
     return 1
