@@ -198,6 +198,13 @@ std::string_view IniFile::NameOf(std::size_t line) const {
     return std::string_view(lines_[line]).substr(kinds_[line].nameStart, kinds_[line].nameLength);
 }
 
+// Kind and length first: most lines a lookup passes differ in one of them, and these are
+// compared without looking at the line's text.
+bool IniFile::IsNamed(std::size_t line, LineKind::Kind kind, std::string_view name) const {
+    const LineKind& k = kinds_[line];
+    return k.kind == kind && k.nameLength == name.size() && SameName(NameOf(line), name);
+}
+
 void IniFile::SetLine(std::size_t index, std::string text) {
     lines_[index] = std::move(text);
     kinds_[index] = Classify(lines_[index]);
@@ -211,7 +218,7 @@ void IniFile::InsertLine(std::size_t index, std::string text) {
 
 std::optional<std::size_t> IniFile::FindSection(std::string_view section) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (kinds_[i].kind == LineKind::Kind::Section && SameName(NameOf(i), section)) return i;
+        if (IsNamed(i, LineKind::Kind::Section, section)) return i;
     }
     return std::nullopt;
 }
@@ -221,7 +228,7 @@ std::optional<std::size_t> IniFile::FindKey(std::string_view section, std::strin
     if (!header) return std::nullopt;
     for (std::size_t i = *header + 1; i < lines_.size(); ++i) {
         if (kinds_[i].kind == LineKind::Kind::Section) break;
-        if (kinds_[i].kind == LineKind::Kind::Entry && SameName(NameOf(i), key)) return i;
+        if (IsNamed(i, LineKind::Kind::Entry, key)) return i;
     }
     return std::nullopt;
 }
