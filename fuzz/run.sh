@@ -43,7 +43,8 @@ check_target() {
       options=(-dict="$root/fuzz/settings_file.dict" -max_len=4096)
       ;;
     preferences)
-      sources=(fuzz/preferences_fuzz.cpp app/Preferences.cpp app/QSettingsPreferenceStore.cpp)
+      sources=(fuzz/preferences_fuzz.cpp fuzz/QSettingsIniText.cpp app/Preferences.cpp
+               app/QSettingsPreferenceStore.cpp app/StoredPreferenceValue.cpp)
       read -r -a flags <<< "-fPIC $(pkg-config --cflags --libs Qt6Core)"
       options=(-dict="$root/fuzz/preferences.dict" -max_len=4096)
       # A damaged "@Variant(...)" value makes Qt ask for as many bytes as the value's length
