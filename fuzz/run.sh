@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds fuzz targets with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # each first over its corpus in fuzz/corpus/TARGET/, input by input, then for SECONDS of
-# fuzzing from that corpus.
+# fuzzing from that corpus. The settings_file and preferences targets fuzz in memory; the
+# corpus pass sets FUZZ_THROUGH_FILES, so its inputs also go through real files (and, for
+# preferences, through QSettings' own reader, which must read them as the fuzzing does).
+# A crash input replays the same way: FUZZ_THROUGH_FILES=1 $FUZZ_DIR/TARGET/TARGET INPUT.
 #
 #   fuzz/run.sh TARGET SECONDS        e.g. fuzz/run.sh hex2bin 180
 #   fuzz/run.sh all SECONDS           every target in turn (the test command: all 25)
