@@ -5,6 +5,12 @@ namespace {
 
 const QString kInitialNames[3] = {QStringLiteral("edP1"), QStringLiteral("edP2"),
                                   QStringLiteral("edP3")};
+// The settings bytes are kept under their numbers.
+const QString kRecordNames[16] = {
+    QStringLiteral("0"),  QStringLiteral("1"),  QStringLiteral("2"),  QStringLiteral("3"),
+    QStringLiteral("4"),  QStringLiteral("5"),  QStringLiteral("6"),  QStringLiteral("7"),
+    QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("11"),
+    QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("15")};
 
 void reportWrongType(QStringList* problems, const QString& name) {
     if (problems) {
@@ -34,7 +40,7 @@ Preferences LoadPreferences(PreferenceStore& store, QStringList* problems) {
     readInto(store, QStringLiteral("Warning"), problems, [&](qint32 v) { p.confirm = v != 0; });
     readInto(store, QStringLiteral("Admin"), problems, [&](qint32 v) { p.serviceMode = v != 0; });
     for (int i = 0; i < 16; ++i) {
-        readInto(store, QString::number(i), problems, [&](qint32 v) {
+        readInto(store, kRecordNames[i], problems, [&](qint32 v) {
             p.record[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v & 0xFF);
         });
     }
@@ -51,7 +57,7 @@ void SavePreferences(PreferenceStore& store, const Preferences& prefs) {
     store.writeInt(QStringLiteral("ComPort"), static_cast<qint32>(prefs.portId));
     store.writeInt(QStringLiteral("ComPortIndex"), prefs.selectorPosition);
     for (int i = 0; i < 16; ++i)
-        store.writeInt(QString::number(i), prefs.record[static_cast<std::size_t>(i)]);
+        store.writeInt(kRecordNames[i], prefs.record[static_cast<std::size_t>(i)]);
     for (int i = 0; i < 3; ++i)
         store.writeString(kInitialNames[i], prefs.initials[static_cast<std::size_t>(i)]);
     store.flush();

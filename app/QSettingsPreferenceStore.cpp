@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "StoredPreferenceValue.h"
+
 namespace ombrel {
 
 QSettingsPreferenceStore::QSettingsPreferenceStore()
@@ -26,20 +28,12 @@ void QSettingsPreferenceStore::createKeyIfAbsent() {
 
 PreferenceStore::IntValue QSettingsPreferenceStore::readInt(const QString& name) {
     if (!settings_.contains(name)) return {};
-    const QVariant v = settings_.value(name);
-    bool ok = false;
-    // A 32-bit value: the registry's DWORD; the port ID is stored as its signed image.
-    const qlonglong n = v.toLongLong(&ok);
-    if (!ok || n < INT32_MIN || n > UINT32_MAX) return {Read::WrongType, 0};
-    return {Read::Ok, static_cast<qint32>(static_cast<quint32>(n))};
+    return IntFromStoredValue(settings_.value(name));
 }
 
 PreferenceStore::StringValue QSettingsPreferenceStore::readString(const QString& name) {
     if (!settings_.contains(name)) return {};
-    const QVariant v = settings_.value(name);
-    if (!v.canConvert<QString>() || v.typeId() == QMetaType::QStringList)
-        return {Read::WrongType, {}};
-    return {Read::Ok, v.toString()};
+    return StringFromStoredValue(settings_.value(name));
 }
 
 void QSettingsPreferenceStore::writeInt(const QString& name, qint32 value) {

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds fuzz targets with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # each first over its corpus in fuzz/corpus/TARGET/, input by input, then for SECONDS of
-# fuzzing from that corpus.
+# fuzzing from that corpus. The settings_file and preferences targets fuzz in memory; the
+# corpus pass sets FUZZ_THROUGH_FILES, so its inputs also go through real files (and, for
+# preferences, through QSettings' own reader, which must read them as the fuzzing does).
+# A crash input replays the same way: FUZZ_THROUGH_FILES=1 $FUZZ_DIR/TARGET/TARGET INPUT.
 #
 #   fuzz/run.sh TARGET SECONDS        e.g. fuzz/run.sh hex2bin 180
 #   fuzz/run.sh all SECONDS           every target in turn (the test command: all 25)
@@ -43,7 +46,8 @@ check_target() {
       options=(-dict="$root/fuzz/settings_file.dict" -max_len=4096)
       ;;
     preferences)
-      sources=(fuzz/preferences_fuzz.cpp app/Preferences.cpp app/QSettingsPreferenceStore.cpp)
+      sources=(fuzz/preferences_fuzz.cpp fuzz/QSettingsIniText.cpp app/Preferences.cpp
+               app/QSettingsPreferenceStore.cpp app/StoredPreferenceValue.cpp)
       read -r -a flags <<< "-fPIC $(pkg-config --cflags --libs Qt6Core)"
       options=(-dict="$root/fuzz/preferences.dict" -max_len=4096)
       # A damaged "@Variant(...)" value makes Qt ask for as many bytes as the value's length
@@ -82,9 +86,11 @@ check_target() {
   local run=(env FUZZ_SCRATCH="$scratch" ASAN_OPTIONS="$asan" "$work/$target" "${options[@]}"
              -timeout=10 -artifact_prefix="$work/artifacts/")
 
+  # The corpus also goes through the real files (and Qt's own reader of them) that the
+  # fuzzing leaves out for speed.
   echo "== $target: corpus"
   local inputs=("$root/fuzz/corpus/$target"/*)
-  if ! "${run[@]}" "${inputs[@]}" > "$work/corpus.log" 2>&1; then
+  if ! env FUZZ_THROUGH_FILES=1 "${run[@]}" "${inputs[@]}" > "$work/corpus.log" 2>&1; then
     tail -n 40 "$work/corpus.log" >&2
     echo "== $target: stops on an input of its corpus" >&2
     return 1

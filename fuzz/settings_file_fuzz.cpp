@@ -3,6 +3,12 @@
 // settings are saved into that same file and loaded back, which must give exactly what was
 // saved, whatever else the file holds. The integer reading of a value is compared with a
 // plain reading of the same rules.
+//
+// The file's text is read and changed in memory, by the same functions the load and save of
+// a file use between reading and writing it: going through the disk for every input held
+// the fuzzer to about a thousand inputs a second. With FUZZ_THROUGH_FILES set (run.sh sets
+// it for the corpus) each input also goes through a real file, written and replaced as the
+// window does it.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -78,33 +84,13 @@ std::string ReadBack(std::string legend) {
     return std::string(Trim(legend));
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string dir = ScratchDir();
-    const std::string path = dir + "/settings.ini";
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-
-    if (PlainInteger(text) != ombrel::ParseIniInteger(text)) std::abort();
-
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
-    const ombrel::SettingsLoadResult loaded = ombrel::LoadSettingsFile(path);
-    if (!loaded.fileRead) std::abort();
-    // The same keys read from the text directly.
-    const ombrel::IniFile ini = ombrel::IniFile::FromText(text);
-    if (loaded.content.legend != ombrel::LegendFromFile(ini.ReadString("settings", "Legend", "")))
-        std::abort();
-    if (loaded.content.record[ombrel::SettingsField::Reaction] !=
-        static_cast<std::uint8_t>(ini.ReadInteger("SETTINGS", "reaction", 0) & 0xFF))
-        std::abort();
-
-    // Saving into the file keeps whatever else it holds and reads back exactly.
+// The program's own settings for this input, taken from its bytes so that they vary.
+ombrel::SettingsFileContent ContentFor(std::string_view text) {
     ombrel::SettingsFileContent content;
+    const std::size_t size = text.size();
     for (std::size_t i = 0; i < ombrel::SettingsRecord::kSize; ++i)
-        content.record[i] = static_cast<std::uint8_t>(i < size ? data[size - 1 - i] ^ 0x5A : i);
+        content.record[i] = static_cast<std::uint8_t>(
+            i < size ? static_cast<std::uint8_t>(text[size - 1 - i]) ^ 0x5A : i);
     // The window's legend is text, so UTF-8: every byte above 0x7F stands for the character
     // of its number (some of them fit the Windows code page, some do not).
     for (const char ch : text.substr(0, 48)) {
@@ -116,10 +102,62 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             content.legend += static_cast<char>(0x80 | (b & 0x3F));
         }
     }
+    return content;
+}
+
+// The keys as loaded against the same keys read from the text directly.
+void CheckLoaded(const ombrel::SettingsFileContent& loaded, const ombrel::IniFile& ini) {
+    if (loaded.legend != ombrel::LegendFromFile(ini.ReadString("settings", "Legend", "")))
+        std::abort();
+    if (loaded.record[ombrel::SettingsField::Reaction] !=
+        static_cast<std::uint8_t>(ini.ReadInteger("SETTINGS", "reaction", 0) & 0xFF))
+        std::abort();
+}
+
+void CheckSavedReadsBack(const ombrel::SettingsFileContent& again,
+                         const ombrel::SettingsFileContent& content) {
+    if (again.record != content.record || again.legend != ReadBack(content.legend)) std::abort();
+}
+
+// Load, save and load again as the window does it, with the text held in memory: what a
+// save writes is the saved text, which the second load reads as a file's.
+void CheckInMemory(std::string_view text, const ombrel::SettingsFileContent& content) {
+    const ombrel::IniFile ini = ombrel::IniFile::FromText(text);
+    CheckLoaded(ombrel::ReadSettingsContent(ini), ini);
+    ombrel::IniFile saved = ini;
+    ombrel::WriteSettingsContent(saved, content);
+    CheckSavedReadsBack(ombrel::ReadSettingsContent(ombrel::IniFile::FromText(saved.ToText())),
+                        content);
+}
+
+// The same through a real file.
+void CheckThroughFile(std::string_view text, const ombrel::SettingsFileContent& content) {
+    static const std::string dir = ScratchDir();
+    const std::string path = dir + "/settings.ini";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    const ombrel::SettingsLoadResult loaded = ombrel::LoadSettingsFile(path);
+    if (!loaded.fileRead) std::abort();
+    CheckLoaded(loaded.content, ombrel::IniFile::FromText(text));
+    // Saving into the file keeps whatever else it holds and reads back exactly.
     if (!ombrel::SaveSettingsFile(path, content).ok()) std::abort();
     const ombrel::SettingsLoadResult again = ombrel::LoadSettingsFile(path);
-    if (!again.fileRead || again.content.record != content.record ||
-        again.content.legend != ReadBack(content.legend))
-        std::abort();
+    if (!again.fileRead) std::abort();
+    CheckSavedReadsBack(again.content, content);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool throughFiles = std::getenv("FUZZ_THROUGH_FILES") != nullptr;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    if (PlainInteger(text) != ombrel::ParseIniInteger(text)) std::abort();
+
+    const ombrel::SettingsFileContent content = ContentFor(text);
+    CheckInMemory(text, content);
+    if (throughFiles) CheckThroughFile(text, content);
     return 0;
 }

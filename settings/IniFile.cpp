@@ -1,5 +1,6 @@
 #include "settings/IniFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -26,6 +27,8 @@ char AsciiLower(char c) {
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    // Names are mostly spelt alike; a plain byte compare settles those at once.
+    if (a == b) return true;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     }
@@ -76,6 +79,8 @@ std::size_t CharLength(std::string_view s, std::size_t i) {
 }
 
 std::string_view FirstChars(std::string_view s, std::size_t maxChars) {
+    // No character is shorter than a byte.
+    if (s.size() <= maxChars) return s;
     std::size_t i = 0;
     for (std::size_t n = 0; n < maxChars && i < s.size(); ++n) i += CharLength(s, i);
     return s.substr(0, i);
@@ -129,16 +134,23 @@ IniFile IniFile::FromText(std::string_view text) {
     // A line ends at CR LF, LF or a lone CR, as for the profile functions. So no line holds
     // a CR of its own, and a text written back reads as the same lines: a CR left at a
     // line's end would merge with the line end written after it.
+    // Each kind of line end is looked for with memchr, not byte by byte, and again only once
+    // the lines have passed the one found.
+    std::size_t nextLf = text.find('\n');
+    std::size_t nextCr = text.find('\r');
+    std::size_t lineStart = 0;
     bool firstBreak = true;
-    while (!text.empty()) {
-        const auto lineBreak = text.find_first_of("\r\n");
-        ini.lines_.emplace_back(text.substr(0, lineBreak));
+    while (lineStart < text.size()) {
+        if (nextLf < lineStart) nextLf = text.find('\n', lineStart);
+        if (nextCr < lineStart) nextCr = text.find('\r', lineStart);
+        const std::size_t lineBreak = std::min(nextLf, nextCr);
+        ini.lines_.emplace_back(text.substr(lineStart, lineBreak - lineStart));
         ini.kinds_.push_back(Classify(ini.lines_.back()));
         if (lineBreak == std::string_view::npos) break;
         const bool crlf = text.substr(lineBreak, 2) == "\r\n";
         if (firstBreak) ini.lineEnd_ = crlf ? "\r\n" : std::string(1, text[lineBreak]);
         firstBreak = false;
-        text.remove_prefix(lineBreak + (crlf ? 2 : 1));
+        lineStart = lineBreak + (crlf ? 2 : 1);
     }
     return ini;
 }
@@ -198,6 +210,13 @@ std::string_view IniFile::NameOf(std::size_t line) const {
     return std::string_view(lines_[line]).substr(kinds_[line].nameStart, kinds_[line].nameLength);
 }
 
+// Kind and length first: most lines a lookup passes differ in one of them, and these are
+// compared without looking at the line's text.
+bool IniFile::IsNamed(std::size_t line, LineKind::Kind kind, std::string_view name) const {
+    const LineKind& k = kinds_[line];
+    return k.kind == kind && k.nameLength == name.size() && SameName(NameOf(line), name);
+}
+
 void IniFile::SetLine(std::size_t index, std::string text) {
     lines_[index] = std::move(text);
     kinds_[index] = Classify(lines_[index]);
@@ -211,7 +230,7 @@ void IniFile::InsertLine(std::size_t index, std::string text) {
 
 std::optional<std::size_t> IniFile::FindSection(std::string_view section) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (kinds_[i].kind == LineKind::Kind::Section && SameName(NameOf(i), section)) return i;
+        if (IsNamed(i, LineKind::Kind::Section, section)) return i;
     }
     return std::nullopt;
 }
@@ -221,7 +240,7 @@ std::optional<std::size_t> IniFile::FindKey(std::string_view section, std::strin
     if (!header) return std::nullopt;
     for (std::size_t i = *header + 1; i < lines_.size(); ++i) {
         if (kinds_[i].kind == LineKind::Kind::Section) break;
-        if (kinds_[i].kind == LineKind::Kind::Entry && SameName(NameOf(i), key)) return i;
+        if (IsNamed(i, LineKind::Kind::Entry, key)) return i;
     }
     return std::nullopt;
 }

@@ -70,6 +70,7 @@ private:
     };
     static LineKind Classify(std::string_view line);
     std::string_view NameOf(std::size_t line) const;
+    bool IsNamed(std::size_t line, LineKind::Kind kind, std::string_view name) const;
     void SetLine(std::size_t index, std::string text);
     void InsertLine(std::size_t index, std::string text);
 

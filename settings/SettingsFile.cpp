@@ -58,22 +58,29 @@ SettingsSaveResult SaveSettingsFile(const std::string& path, const SettingsFileC
     };
     IniFile ini;
     if (ini.Load(path) == IniFile::LoadStatus::Unreadable) return failure();
+    WriteSettingsContent(ini, content);
+    if (!ini.Save(path)) return failure();
+    return {};
+}
 
+void WriteSettingsContent(IniFile& ini, const SettingsFileContent& content) {
     ini.WriteInteger(kSettingsSection, kVersionKey, kSettingsFileVersion);
     for (const NamedSetting& setting : NamedSettings(content.record))
         ini.WriteInteger(kSettingsSection, setting.key, static_cast<std::int32_t>(setting.value));
     ini.WriteString(kSettingsSection, kLegendKey, LegendToFile(content.legend));
-
-    if (!ini.Save(path)) return failure();
-    return {};
 }
 
 SettingsLoadResult LoadSettingsFile(const std::string& path) {
     IniFile ini;
     SettingsLoadResult result;
     result.fileRead = ini.Load(path) == IniFile::LoadStatus::Loaded;
+    result.content = ReadSettingsContent(ini);
+    return result;
+}
 
-    SettingsRecord& r = result.content.record;
+SettingsFileContent ReadSettingsContent(const IniFile& ini) {
+    SettingsFileContent content;
+    SettingsRecord& r = content.record;
     // `Version` is written for the reader's eyes only: a file of any version loads alike.
     for (const ByteKey& k : kBeforeDynTime) {
         r[k.field] = LowByte(ini.ReadInteger(kSettingsSection, k.key, 0));
@@ -83,8 +90,8 @@ SettingsLoadResult LoadSettingsFile(const std::string& path) {
     for (const ByteKey& k : kAfterDynTime) {
         r[k.field] = LowByte(ini.ReadInteger(kSettingsSection, k.key, 0));
     }
-    result.content.legend = LegendFromFile(ini.ReadString(kSettingsSection, kLegendKey, ""));
-    return result;
+    content.legend = LegendFromFile(ini.ReadString(kSettingsSection, kLegendKey, ""));
+    return content;
 }
 
 namespace {

@@ -7,6 +7,8 @@
 
 namespace ombrel {
 
+class IniFile;
+
 // What a settings file holds: the 16 settings bytes and the free-text description
 // (`edComment` in the window).
 struct SettingsFileContent {
@@ -38,6 +40,8 @@ std::vector<NamedSetting> NamedSettings(const SettingsRecord& record);
 // replaced as a whole in one step: after a failure it holds exactly its old bytes. An
 // existing file that cannot be read is not overwritten (its other contents would be lost).
 SettingsSaveResult SaveSettingsFile(const std::string& path, const SettingsFileContent& content);
+// What SaveSettingsFile changes in the file's text, held in `ini`.
+void WriteSettingsContent(IniFile& ini, const SettingsFileContent& content);
 
 struct SettingsLoadResult {
     SettingsFileContent content;
@@ -50,6 +54,8 @@ struct SettingsLoadResult {
 // malformed keys read as 0 (`Legend` as ""); a number keeps its low 8 bits (`DynTime` its
 // low 16 bits, high byte into byte 1). `Version` is not evaluated.
 SettingsLoadResult LoadSettingsFile(const std::string& path);
+// What LoadSettingsFile reads from the file's text, held in `ini`.
+SettingsFileContent ReadSettingsContent(const IniFile& ini);
 
 // The strict reading a scripted transfer needs before anything goes to a unit: the file
 // must be readable, have the section `settings` and all fifteen keys, each an integer in
