@@ -282,6 +282,19 @@ TEST(CliStationRealPath, CtrlCStopsEveryWorkerAndSaysWhatEachUnitIsLeftWith) {
     EXPECT_EQ(records, 3);
 }
 
+// `info` reads its two counts last, the update count after the calibrations: an adapter
+// pulled out at the ninth frame (the update count's) leaves one count read and one not, and
+// a count missing is a unit that did not answer, however much else came back.
+TEST(CliRealPathInfo, AnUpdateCountThatNeverCameEndsWithFour) {
+    testing::TempDir dir;
+    const ToolRun run = testing::RunTool(
+        {"LD_LIBRARY_PATH=" OMBREL_USBEMU_DIR, "OMBREL_USBEMU_CHIPS=FT232R:pulled@9"},
+        {"--json", "info"}, dir.path());
+    EXPECT_EQ(run.code, 4) << run.err;
+    EXPECT_EQ(run.json()["calibrations"], 1) << run.out;
+    EXPECT_TRUE(run.json()["updates"].is_null()) << run.out;
+}
+
 // The environment chooses D2XX as --backend does; without the library the tool says so in
 // one line and ends as without an adapter; an unknown backend is a usage error.
 TEST(CliD2xx, ChosenByTheEnvironmentAndMissingTheLibrary) {
