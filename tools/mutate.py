@@ -437,6 +437,18 @@ def choose(all_mutants: list[Mutant], per_file: int | None, limit: int | None,
     return sorted(chosen, key=lambda m: (m.path, m.start, m.replacement))
 
 
+SURVIVOR_LINE = re.compile(r"^- `(?P<path>[^`:]+):\d+`: (?P<change>.+?) in `(?P<line>.*)`$")
+
+
+def survivors_in(report: Path) -> set[tuple[str, str, str]]:
+    """The survivors of an earlier report, by path, change and line text (lines may move)."""
+    found = set()
+    for line in report.read_text(encoding="utf-8").splitlines():
+        if m := SURVIVOR_LINE.match(line):
+            found.add((m["path"], m["change"], m["line"]))
+    return found
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("paths", nargs="+", help="source folders or files of the product")
@@ -451,6 +463,8 @@ def main() -> int:
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--max-objects", type=int, default=20,
                         help="skip header mutants that rebuild more objects (default 20)")
+    parser.add_argument("--again", type=Path, metavar="REPORT",
+                        help="only the survivors an earlier report lists (after adding tests)")
     parser.add_argument("--list", action="store_true", help="list the mutants and stop")
     args = parser.parse_args()
 
@@ -461,7 +475,11 @@ def main() -> int:
     enums = enum_values([code_mask((ROOT / f).read_text(encoding="utf-8", errors="replace"))
                          for f in enum_sources])
     everything = [m for f in files for m in mutants_of(f, texts[f], enums)]
-    mutants = choose(everything, args.per_file, args.max, args.seed)
+    if args.again:
+        wanted = survivors_in(args.again)
+        mutants = [m for m in everything if m.key in wanted]
+    else:
+        mutants = choose(everything, args.per_file, args.max, args.seed)
     equivalents = read_equivalents(EQUIVALENTS)
 
     if args.list:
