@@ -152,6 +152,7 @@ TEST_F(StandInTest, KernelDriverComesBackOnlyWhenTheProgramAsksForIt) {
     ASSERT_EQ(lib->createDeviceInfoList(count), FtStatus::Ok);
     FtHandle h = 0;
     ASSERT_EQ(lib->open(0, h), FtStatus::Ok);
+    EXPECT_NE(h, 0u) << "0 is every caller's 'no adapter open'";
     EXPECT_FALSE(chip.kernelDriverAttached(0));
     EXPECT_EQ(lib->close(h), FtStatus::Ok);
     EXPECT_TRUE(chip.kernelDriverAttached(0));
