@@ -537,6 +537,10 @@ def main() -> int:
         if not tests:
             results.append((m, "uncovered", "no test program contains this code"))
             continue
+        if args.again and m.key in equivalents:
+            # Listed since that report: nothing to run again.
+            results.append((m, "equivalent", "listed"))
+            continue
         if len(objects_of(m.path)) > args.max_objects:
             results.append((m, "too costly", f"{len(objects_of(m.path))} objects to rebuild"))
             continue
