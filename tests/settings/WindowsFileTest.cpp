@@ -54,6 +54,31 @@ TEST(LegendEncodingTest, BytesThatAreNoUtf8ReadAsWindows1252) {
     for (const Case& c : cases) EXPECT_EQ(LegendFromFile(c.file), c.text) << c.text;
 }
 
+// The published Windows-1252 code page's bytes 0x80-0x9F, both ways; the five it leaves
+// unassigned are read as their own numbers and never written.
+TEST(LegendEncodingTest, EveryByteOfTheCodePagesHighControlRange) {
+    const struct {
+        unsigned char byte;
+        const char* character;
+    } assigned[] = {
+        {0x80, "€"}, {0x82, "‚"}, {0x83, "ƒ"}, {0x84, "„"}, {0x85, "…"}, {0x86, "†"}, {0x87, "‡"},
+        {0x88, "ˆ"}, {0x89, "‰"}, {0x8A, "Š"}, {0x8B, "‹"}, {0x8C, "Œ"}, {0x8E, "Ž"}, {0x91, "‘"},
+        {0x92, "’"}, {0x93, "“"}, {0x94, "”"}, {0x95, "•"}, {0x96, "–"}, {0x97, "—"}, {0x98, "˜"},
+        {0x99, "™"}, {0x9A, "š"}, {0x9B, "›"}, {0x9C, "œ"}, {0x9E, "ž"}, {0x9F, "Ÿ"},
+    };
+    for (const auto& a : assigned) {
+        const std::string file(1, static_cast<char>(a.byte));
+        EXPECT_EQ(LegendFromFile(file), a.character) << std::hex << int{a.byte};
+        EXPECT_EQ(LegendToFile(a.character), file) << a.character;
+    }
+    for (const unsigned char unassigned : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+        const std::string asUtf8 = {'\xC2', static_cast<char>(unassigned)};
+        EXPECT_EQ(LegendFromFile(std::string(1, static_cast<char>(unassigned))), asUtf8);
+        // Not in the code page, so the whole legend stays UTF-8.
+        EXPECT_EQ(LegendToFile(asUtf8), asUtf8);
+    }
+}
+
 TEST(IniQuotesTest, OnePairOfMatchingQuotesIsTakenOff) {
     struct Case {
         const char* value;
