@@ -1,5 +1,3 @@
-#include "UsbEmulation.h"
-
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,8 +5,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "UsbEmulation.h"
+#include "dongle/LibFtdiBackend.h"
+#include "sim/DeliveredUnit.h"
+#include "sim/usb/UsbEmulator.h"
 
 namespace ombrel {
 namespace {
@@ -34,28 +38,14 @@ std::filesystem::path StandInFolder() {
     return {};
 }
 
-}  // namespace
-
-bool TakeUsbSimulationArgument(int& argc, char** argv) {
-    bool found = false;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], kArgument) == 0) {
-            found = true;
-            continue;
-        }
-        argv[kept++] = argv[i];
-    }
-    argv[kept] = nullptr;
-    argc = kept;
-    return found;
-}
-
+// The stand-in's emulator when it is the libusb of this process, otherwise nullptr.
 usbemu::Emulator* LoadedUsbEmulator() {
     using Entry = usbemu::Emulator* (*)();
     void* entry = dlsym(RTLD_DEFAULT, "ombrel_usbemu");
     return entry ? reinterpret_cast<Entry>(entry)() : nullptr;
 }
+
+}  // namespace
 
 std::string ReenterWithUsbStandIn(int argc, char** argv) {
     if (LoadedUsbEmulator()) return {};
@@ -71,6 +61,28 @@ std::string ReenterWithUsbStandIn(int argc, char** argv) {
     args.push_back(nullptr);
     execv("/proc/self/exe", args.data());
     return std::string("Could not start the program again: ") + std::strerror(errno);
+}
+
+UsbSimulatedAdapters MakeUsbSimulatedAdapters(Clock& clock, int count, bool otherChip,
+                                              const std::string& problem) {
+    usbemu::Emulator* emulator = LoadedUsbEmulator();
+    if (!emulator) throw std::runtime_error(problem);
+    using usbemu::ChipKind;
+    UsbSimulatedAdapters adapters;
+    if (otherChip) emulator->addChip({.kind = ChipKind::FT2232, .line = {.withUnit = false}});
+    for (int i = 0; i < count; ++i) {
+        usbemu::ChipSetup setup;
+        setup.kind = i % 2 == 0 ? ChipKind::FT232R : ChipKind::FTX;
+        setup.line.eepromWord43 = static_cast<std::uint16_t>(0x1234 + i);
+        setup.serial = "OMB0000" + std::to_string(i + 1);
+        sim::SimAdapter& line = emulator->addChip(setup).line();
+        line.keepRecords(false);
+        sim::SimUnit* unit = line.unit();
+        sim::SetUpAsDelivered(*unit);
+        adapters.units.push_back(unit);
+    }
+    adapters.library = std::make_unique<LibFtdiBackend>(clock);
+    return adapters;
 }
 
 }  // namespace ombrel

@@ -21,13 +21,11 @@
 #include "app/service/TForm2.h"
 #include "app/widgets/Images.h"
 #include "dongle/AdapterLayer.h"
-#include "dongle/LibFtdiBackend.h"
 #include "dongle/RealBackend.h"
 #include "dongle/Text.h"
 #include "locale/Localisation.h"
 #include "sim/DeliveredUnit.h"
 #include "sim/SimAdapterLibrary.h"
-#include "sim/usb/UsbEmulator.h"
 
 namespace {
 
@@ -47,27 +45,6 @@ std::unique_ptr<ombrel::AdapterLibrary> simulatedAdapters(ombrel::Clock& clock, 
     return sim;
 }
 
-// The same adapters as FTDI chips at the USB level, for --simulate=usb; the units behind
-// them, for the simulator panel.
-std::vector<ombrel::sim::SimUnit*> emulatedAdapters(ombrel::usbemu::Emulator& emulator, int count,
-                                                    bool otherChip) {
-    using ombrel::usbemu::ChipKind;
-    if (otherChip) emulator.addChip({.kind = ChipKind::FT2232, .line = {.withUnit = false}});
-    std::vector<ombrel::sim::SimUnit*> units;
-    for (int i = 0; i < count; ++i) {
-        ombrel::usbemu::ChipSetup setup;
-        setup.kind = i % 2 == 0 ? ChipKind::FT232R : ChipKind::FTX;
-        setup.line.eepromWord43 = static_cast<std::uint16_t>(0x1234 + i);
-        setup.serial = "OMB0000" + std::to_string(i + 1);
-        ombrel::sim::SimAdapter& line = emulator.addChip(setup).line();
-        line.keepRecords(false);
-        ombrel::sim::SimUnit* unit = line.unit();
-        ombrel::sim::SetUpAsDelivered(*unit);
-        units.push_back(unit);
-    }
-    return units;
-}
-
 struct UsbSimulation {
     bool wanted = false;
     std::string problem;  // why it cannot run, if it cannot
@@ -80,8 +57,9 @@ int run(QApplication& app, const UsbSimulation& usb) {
     // --simulate=usb is taken off the arguments before they get here (UsbEmulation.h).
     const QCommandLineOption simulate(
         QStringLiteral("simulate"),
-        QStringLiteral("Use the built-in simulated unit; --simulate=usb runs it behind FTDI "
-                       "chips emulated at the USB level, through libftdi1."));
+        QStringLiteral("Use the built-in simulated unit; --simulate=usb runs it behind "
+                       "emulated FTDI chips, through the real adapter library (libftdi1, "
+                       "on Windows D2XX)."));
     const QCommandLineOption simAdapters(QStringLiteral("sim-adapters"),
                                          QStringLiteral("Number of simulated adapters (1-4)."),
                                          QStringLiteral("n"), QStringLiteral("1"));
@@ -104,11 +82,11 @@ int run(QApplication& app, const UsbSimulation& usb) {
     std::vector<ombrel::sim::SimUnit*> emulatedUnits;
     std::string backendProblem;
     if (usb.wanted) {
-        ombrel::usbemu::Emulator* emulator = ombrel::LoadedUsbEmulator();
-        if (!emulator) throw std::runtime_error(usb.problem);
         const int n = std::clamp(args.value(simAdapters).toInt(), 1, 4);
-        emulatedUnits = emulatedAdapters(*emulator, n, args.isSet(simOther));
-        library = std::make_unique<ombrel::LibFtdiBackend>(clock);
+        ombrel::UsbSimulatedAdapters emulated =
+            ombrel::MakeUsbSimulatedAdapters(clock, n, args.isSet(simOther), usb.problem);
+        emulatedUnits = std::move(emulated.units);
+        library = std::move(emulated.library);
     } else if (args.isSet(simulate)) {
         const int n = std::clamp(args.value(simAdapters).toInt(), 1, 4);
         library = simulatedAdapters(clock, n, args.isSet(simOther));
