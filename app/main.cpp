@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformPlugin.h"
 #include "QSettingsPreferenceStore.h"
 #include "QtPlatformServices.h"
 #include "SimulatorPanel.h"
@@ -23,6 +24,7 @@
 #include "dongle/AdapterLayer.h"
 #include "dongle/RealBackend.h"
 #include "dongle/Text.h"
+#include "dongle/Utf8Path.h"
 #include "locale/Localisation.h"
 #include "sim/DeliveredUnit.h"
 #include "sim/SimAdapterLibrary.h"
@@ -136,11 +138,13 @@ int main(int argc, char* argv[]) {
     usb.wanted = ombrel::TakeUsbSimulationArgument(argc, argv);
     // Returns only when the stand-in is in place already or cannot be put there.
     if (usb.wanted) usb.problem = ombrel::ReenterWithUsbStandIn(argc, argv);
+    ombrel::ChoosePlatformPluginOptions();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombrel-Manager"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(ombrel::widgets::icon(ombrel::widgets::image::kWindowIcon));
-    ombrel::SetUpTextDomain(QCoreApplication::applicationDirPath().toStdString());
+    // As UTF-8 text: a plain string would be read in the narrow code page on Windows.
+    ombrel::SetUpTextDomain(ombrel::Utf8Path(QCoreApplication::applicationDirPath().toStdString()));
     try {
         return run(app, usb);
     } catch (const std::exception& e) {

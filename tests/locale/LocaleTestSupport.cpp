@@ -29,10 +29,11 @@ void EnsureApplication() {
 }
 
 void SetEnvironment(const char* name, const char* value) {
+    // Qt's calls: setenv and unsetenv where they exist, and on Windows too.
     if (value)
-        ::setenv(name, value, 1);
+        qputenv(name, value);
     else
-        ::unsetenv(name);
+        qunsetenv(name);
 }
 
 LocaleStateGuard::LocaleStateGuard()
