@@ -1,3 +1,4 @@
+#include <QByteArray>
 #include <QtGlobal>
 
 #include "PlatformPlugin.h"
@@ -6,7 +7,7 @@ namespace ombrel {
 
 void ChoosePlatformPluginOptions() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "windows:fontengine=directwrite");
+        qputenv("QT_QPA_PLATFORM", QByteArray("windows:fontengine=directwrite"));
 }
 
 }  // namespace ombrel

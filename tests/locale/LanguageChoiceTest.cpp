@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <QCoreApplication>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -88,8 +88,7 @@ TEST(LocaleFolderTest, BesideTheProgramThenInTheInstalledTree) {
     };
     for (const Case& c : cases) {
         const fs::path root =
-            fs::temp_directory_path() /
-            ("ombrel-locale-" + std::to_string(QCoreApplication::applicationPid()));
+            fs::temp_directory_path() / ("ombrel-locale-" + std::to_string(getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "bin");
         for (const auto& [wanted, where] :

@@ -29,11 +29,10 @@ void EnsureApplication() {
 }
 
 void SetEnvironment(const char* name, const char* value) {
-    // Qt's calls: setenv and unsetenv where they exist, and on Windows too.
     if (value)
-        qputenv(name, value);
+        ::setenv(name, value, 1);
     else
-        qunsetenv(name);
+        ::unsetenv(name);
 }
 
 LocaleStateGuard::LocaleStateGuard()
