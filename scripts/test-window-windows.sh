@@ -143,6 +143,18 @@ else
   echo "no Linux window at $linux_window: --self-test comparison left out"
 fi
 
+# Copied to a folder named with umlauts, the program still finds its catalog beside it: the
+# line about the missing driver is English (German without the catalog).
+moved="$build/Prüfstand Süd"
+rm -rf "$moved"
+mkdir -p "$moved"
+cp -r "$build/app/ombrel-manager.exe" "$build/app/locale" "$moved/"
+log="$("$wine" "$moved/ombrel-manager.exe" --self-test 2>/dev/null | tr -d '\r')" ||
+  fail "ombrel-manager.exe in $moved: exit $?"
+grep -qx 'The FTDI D2XX driver is not installed (get it from https://ftdichip.com/drivers/d2xx-drivers/).' \
+  <<<"$log" || fail "no English from $moved: $log"
+rm -rf "$moved"
+
 # Preferences: in the registry under HKCU\Software\tessaro\Ombrel5, numbers as DWORDs. A
 # value of the wrong type there is reported in the log and replaced by its default.
 fresh_windows_window --simulate --self-test >/dev/null || fail "first start: exit $?"
