@@ -19,6 +19,10 @@ namespace ombrel {
 // - UsbEmulationWindows.cpp: the D2XX backend over the emulated ftd2xx.dll, which the backend
 //   loads by its path like FTDI's own; no second start.
 
+// How --simulate=usb reaches the chips here, for the help text: "at the USB level, through
+// libftdi1" or "behind the D2XX library".
+extern const char* const kUsbSimulationPath;
+
 // Removes "--simulate=usb" from the arguments; true when it was there.
 bool TakeUsbSimulationArgument(int& argc, char** argv);
 

@@ -47,6 +47,8 @@ usbemu::Emulator* LoadedUsbEmulator() {
 
 }  // namespace
 
+const char* const kUsbSimulationPath = "at the USB level, through libftdi1";
+
 std::string ReenterWithUsbStandIn(int argc, char** argv) {
     if (LoadedUsbEmulator()) return {};
     if (getenv(kReentered)) return "The libusb stand-in did not load in place of libusb.";

@@ -40,6 +40,8 @@ std::filesystem::path EmulatedLibrary() {
 
 }  // namespace
 
+const char* const kUsbSimulationPath = "behind the D2XX library";
+
 std::string ReenterWithUsbStandIn(int, char**) {
     return {};
 }

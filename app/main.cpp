@@ -59,9 +59,9 @@ int run(QApplication& app, const UsbSimulation& usb) {
     // --simulate=usb is taken off the arguments before they get here (UsbEmulation.h).
     const QCommandLineOption simulate(
         QStringLiteral("simulate"),
-        QStringLiteral("Use the built-in simulated unit; --simulate=usb runs it behind "
-                       "emulated FTDI chips, through the real adapter library (libftdi1, "
-                       "on Windows D2XX)."));
+        QStringLiteral("Use the built-in simulated unit; --simulate=usb runs it behind FTDI "
+                       "chips emulated %1.")
+            .arg(QString::fromUtf8(ombrel::kUsbSimulationPath)));
     const QCommandLineOption simAdapters(QStringLiteral("sim-adapters"),
                                          QStringLiteral("Number of simulated adapters (1-4)."),
                                          QStringLiteral("n"), QStringLiteral("1"));
