@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "FileDialogFolder.h"
+
 namespace ombrel {
 
 void QtPlatformServices::sleepMs(int ms) {
@@ -65,6 +67,8 @@ std::optional<std::string> runDialog(QWidget* parent, const FileDialogSpec& spec
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (const QString folder = FileDialogStartFolder(); !folder.isEmpty())
+        dialog.setDirectory(folder);
     dialog.setNameFilter(QtNameFilters(spec.filter));
     if (!spec.defaultExtension.empty())
         dialog.setDefaultSuffix(QString::fromStdString(spec.defaultExtension));

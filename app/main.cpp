@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformPlugin.h"
 #include "QSettingsPreferenceStore.h"
 #include "QtPlatformServices.h"
 #include "SimulatorPanel.h"
@@ -21,13 +22,12 @@
 #include "app/service/TForm2.h"
 #include "app/widgets/Images.h"
 #include "dongle/AdapterLayer.h"
-#include "dongle/LibFtdiBackend.h"
 #include "dongle/RealBackend.h"
 #include "dongle/Text.h"
+#include "dongle/Utf8Path.h"
 #include "locale/Localisation.h"
 #include "sim/DeliveredUnit.h"
 #include "sim/SimAdapterLibrary.h"
-#include "sim/usb/UsbEmulator.h"
 
 namespace {
 
@@ -47,27 +47,6 @@ std::unique_ptr<ombrel::AdapterLibrary> simulatedAdapters(ombrel::Clock& clock, 
     return sim;
 }
 
-// The same adapters as FTDI chips at the USB level, for --simulate=usb; the units behind
-// them, for the simulator panel.
-std::vector<ombrel::sim::SimUnit*> emulatedAdapters(ombrel::usbemu::Emulator& emulator, int count,
-                                                    bool otherChip) {
-    using ombrel::usbemu::ChipKind;
-    if (otherChip) emulator.addChip({.kind = ChipKind::FT2232, .line = {.withUnit = false}});
-    std::vector<ombrel::sim::SimUnit*> units;
-    for (int i = 0; i < count; ++i) {
-        ombrel::usbemu::ChipSetup setup;
-        setup.kind = i % 2 == 0 ? ChipKind::FT232R : ChipKind::FTX;
-        setup.line.eepromWord43 = static_cast<std::uint16_t>(0x1234 + i);
-        setup.serial = "OMB0000" + std::to_string(i + 1);
-        ombrel::sim::SimAdapter& line = emulator.addChip(setup).line();
-        line.keepRecords(false);
-        ombrel::sim::SimUnit* unit = line.unit();
-        ombrel::sim::SetUpAsDelivered(*unit);
-        units.push_back(unit);
-    }
-    return units;
-}
-
 struct UsbSimulation {
     bool wanted = false;
     std::string problem;  // why it cannot run, if it cannot
@@ -81,7 +60,8 @@ int run(QApplication& app, const UsbSimulation& usb) {
     const QCommandLineOption simulate(
         QStringLiteral("simulate"),
         QStringLiteral("Use the built-in simulated unit; --simulate=usb runs it behind FTDI "
-                       "chips emulated at the USB level, through libftdi1."));
+                       "chips emulated %1.")
+            .arg(QString::fromUtf8(ombrel::kUsbSimulationPath)));
     const QCommandLineOption simAdapters(QStringLiteral("sim-adapters"),
                                          QStringLiteral("Number of simulated adapters (1-4)."),
                                          QStringLiteral("n"), QStringLiteral("1"));
@@ -104,11 +84,11 @@ int run(QApplication& app, const UsbSimulation& usb) {
     std::vector<ombrel::sim::SimUnit*> emulatedUnits;
     std::string backendProblem;
     if (usb.wanted) {
-        ombrel::usbemu::Emulator* emulator = ombrel::LoadedUsbEmulator();
-        if (!emulator) throw std::runtime_error(usb.problem);
         const int n = std::clamp(args.value(simAdapters).toInt(), 1, 4);
-        emulatedUnits = emulatedAdapters(*emulator, n, args.isSet(simOther));
-        library = std::make_unique<ombrel::LibFtdiBackend>(clock);
+        ombrel::UsbSimulatedAdapters emulated =
+            ombrel::MakeUsbSimulatedAdapters(clock, n, args.isSet(simOther), usb.problem);
+        emulatedUnits = std::move(emulated.units);
+        library = std::move(emulated.library);
     } else if (args.isSet(simulate)) {
         const int n = std::clamp(args.value(simAdapters).toInt(), 1, 4);
         library = simulatedAdapters(clock, n, args.isSet(simOther));
@@ -158,11 +138,13 @@ int main(int argc, char* argv[]) {
     usb.wanted = ombrel::TakeUsbSimulationArgument(argc, argv);
     // Returns only when the stand-in is in place already or cannot be put there.
     if (usb.wanted) usb.problem = ombrel::ReenterWithUsbStandIn(argc, argv);
+    ombrel::ChoosePlatformPluginOptions();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombrel-Manager"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(ombrel::widgets::icon(ombrel::widgets::image::kWindowIcon));
-    ombrel::SetUpTextDomain(QCoreApplication::applicationDirPath().toStdString());
+    // As UTF-8 text: a plain string would be read in the narrow code page on Windows.
+    ombrel::SetUpTextDomain(ombrel::Utf8Path(QCoreApplication::applicationDirPath().toStdString()));
     try {
         return run(app, usb);
     } catch (const std::exception& e) {

@@ -9,7 +9,9 @@
 namespace ombrel::widgets {
 
 // Names of the window's images, drawn for this program as SVG and compiled into the
-// library (":/images/<name>.svg").
+// library (":/images/<name>.svg"). Where Qt SVG is missing (the Windows build), the library
+// holds PNG renderings of them instead, made by ombrel_render_images on a build machine that
+// has it and kept in images/png/ (README.md).
 namespace image {
 
 // Button images and the window icon (24 x 24 view boxes; the window icon 32 x 32).
@@ -48,8 +50,15 @@ inline constexpr std::array kAll = {
 
 }  // namespace image
 
-// Resource path of an image: ":/images/<name>.svg".
-QString imagePath(const char* name);
+// The scales of the PNG renderings, each of the natural size: a picture is scaled down from
+// the smallest that is at least as large, so it stays sharp up to four device pixels per
+// pixel of the window's design.
+inline constexpr std::array kPrerenderedScales = {1, 2, 4};
+
+// A PNG rendering's file name: "<name>@<scale>x.png".
+inline QString prerenderedFileName(const char* name, int scale) {
+    return QStringLiteral("%1@%2x.png").arg(QString::fromUtf8(name)).arg(scale);
+}
 
 // The image as an icon for buttons and the window; scales to any size. A name that is not
 // in the resource gives a null icon.

@@ -76,12 +76,15 @@ QSize UpDown::sizeHint() const {
     // As high as a line edit in the same font, so that it lines up with the edit it belongs
     // to; as wide as the style's spin box buttons plus the line that parts them from the edit.
     const int lineHeight = fontMetrics().height();
+    // A line edit keeps room for text 14 pixels high even in a smaller font (Windows' dialog
+    // font is one), and one pixel above and below it.
+    const int textHeight = std::max(lineHeight, 14) + 2;
     QStyleOptionFrame frame;
     frame.initFrom(this);
     frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, this);
     const int height =
         style()
-            ->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(lineHeight, lineHeight + 2), this)
+            ->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(lineHeight, textHeight), this)
             .height();
     QStyleOptionSpinBox spin;
     spin.initFrom(this);

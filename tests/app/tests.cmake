@@ -2,6 +2,7 @@ ombrel_test(window_tests QT_MAIN
   SOURCES app/WindowFixture.cpp app/StartupTest.cpp app/KeywordTest.cpp app/PortSearchTest.cpp
           app/SettingsControlsTest.cpp app/StatusDisplayTest.cpp app/DeviceLinkTest.cpp
           app/PreferenceStoreTest.cpp app/StoredPreferenceValueTest.cpp app/CaptionTest.cpp
+          app/FileDialogTest.cpp
   LIBS ombrel_window ombrel_sim Qt6::Test)
 
 # The window in English: its own process, since the language stays chosen once set.

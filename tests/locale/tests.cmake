@@ -1,5 +1,7 @@
-# The localisation layer against the catalog the build compiles beside the program.
-if(NOT OMBREL_CORE_ONLY)
+# The localisation layer against the catalog the build compiles beside the program. Not on
+# Windows: these cases set the locale through glibc's variables and LC_MESSAGES; there
+# catalog_tests check the reader and window_english_tests the window in English.
+if(NOT OMBREL_CORE_ONLY AND NOT WIN32)
   ombrel_test(locale_tests
     SOURCES locale/LocaleTestSupport.cpp locale/CatalogFileTest.cpp locale/LookUpTest.cpp
             locale/LanguageChoiceTest.cpp locale/WindowTranslationTest.cpp

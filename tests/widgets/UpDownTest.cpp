@@ -137,6 +137,16 @@ TEST_F(UpDownTest, BuddyArrowKeysActAsArrowClicks) {
     EXPECT_EQ(edit->text(), "0.1s");
 }
 
+TEST_F(UpDownTest, AsHighAsTheEditInSmallAndLargeFonts) {
+    // Windows' dialog font is small: a line edit keeps a minimum text height below it.
+    for (int pixels : {8, 11, 13, 16, 24}) {
+        QFont font = window.font();
+        font.setPixelSize(pixels);
+        window.setFont(font);
+        EXPECT_EQ(upDown->sizeHint().height(), edit->sizeHint().height()) << pixels << " px";
+    }
+}
+
 TEST_F(UpDownTest, ArrowsSplitTheWidgetAndPaint) {
     EXPECT_GT(upDown->width(), 0);
     EXPECT_EQ(upDown->height(), edit->height()) << "lines up with the edit beside it";

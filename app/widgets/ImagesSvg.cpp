@@ -1,9 +1,10 @@
-#include "app/widgets/Images.h"
-
+// The images from their SVG drawings, rendered by Qt SVG at the size asked for.
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <mutex>
+
+#include "app/widgets/Images.h"
 
 // The resource lives in a static library: without a reference from the code that uses it,
 // the linker would drop its object file, and with it every image.
@@ -20,11 +21,11 @@ void ensureResource() {
     std::call_once(once, registerImageResource);
 }
 
-}  // namespace
-
 QString imagePath(const char* name) {
     return QStringLiteral(":/images/%1.svg").arg(QString::fromUtf8(name));
 }
+
+}  // namespace
 
 QIcon icon(const char* name) {
     ensureResource();

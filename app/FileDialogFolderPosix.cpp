@@ -1,0 +1,9 @@
+#include "FileDialogFolder.h"
+
+namespace ombrel {
+
+QString FileDialogStartFolder() {
+    return {};
+}
+
+}  // namespace ombrel

@@ -1,0 +1,7 @@
+#include "PlatformPlugin.h"
+
+namespace ombrel {
+
+void ChoosePlatformPluginOptions() {}
+
+}  // namespace ombrel

@@ -1,0 +1,66 @@
+// The images from their PNG renderings (images/png/), for builds without Qt SVG: a picture is
+// scaled down from the smallest rendering at least as large as asked for.
+#include <QFile>
+#include <QImage>
+#include <mutex>
+
+#include "app/widgets/Images.h"
+
+// The resource lives in a static library: without a reference from the code that uses it,
+// the linker would drop its object file, and with it every image.
+static void registerImageResource() {
+    Q_INIT_RESOURCE(images);
+}
+
+namespace ombrel::widgets {
+
+namespace {
+
+void ensureResource() {
+    static std::once_flag once;
+    std::call_once(once, registerImageResource);
+}
+
+QString renderingPath(const char* name, int scale) {
+    return QStringLiteral(":/images/") + prerenderedFileName(name, scale);
+}
+
+bool known(const char* name) {
+    return QFile::exists(renderingPath(name, kPrerenderedScales.front()));
+}
+
+}  // namespace
+
+QIcon icon(const char* name) {
+    ensureResource();
+    if (!known(name)) return {};
+    QIcon result;
+    for (int scale : kPrerenderedScales) result.addFile(renderingPath(name, scale));
+    return result;
+}
+
+QPixmap picture(const char* name, const QSize& size, qreal devicePixelRatio) {
+    ensureResource();
+    if (size.isEmpty() || !known(name)) return {};
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const QSize pixels = size * ratio;
+    QImage source;
+    for (int scale : kPrerenderedScales) {
+        source.load(renderingPath(name, scale));
+        if (source.width() >= pixels.width() && source.height() >= pixels.height()) break;
+    }
+    if (source.isNull()) return {};
+    QImage scaled = source.size() == pixels
+                        ? source
+                        : source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap pixmap = QPixmap::fromImage(std::move(scaled));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+QSize naturalSize(const char* name) {
+    ensureResource();
+    return QImage(renderingPath(name, kPrerenderedScales.front())).size();
+}
+
+}  // namespace ombrel::widgets
