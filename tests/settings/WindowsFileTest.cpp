@@ -54,6 +54,23 @@ TEST(LegendEncodingTest, BytesThatAreNoUtf8ReadAsWindows1252) {
     for (const Case& c : cases) EXPECT_EQ(LegendFromFile(c.file), c.text) << c.text;
 }
 
+// The smallest character of each UTF-8 length is UTF-8; the same character spelt one byte
+// longer (overlong) is not, so the legend reads as the code page.
+TEST(LegendEncodingTest, ShortestFormsAreUtf8AndOverlongOnesAreNot) {
+    const struct {
+        const char* file;
+        const char* text;
+    } cases[] = {
+        {"\xC2\x80", "\xC2\x80"},                  // U+0080
+        {"\xE0\xA0\x80", "\xE0\xA0\x80"},          // U+0800
+        {"\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},  // U+10000
+        {"\xC1\xBF", "Á¿"},                        // U+007F in two bytes
+        {"\xE0\x9F\xBF", "àŸ¿"},                   // U+07FF in three
+        {"\xF0\x8F\xBF\xBF", "ð\xC2\x8F¿¿"},       // U+FFFF in four
+    };
+    for (const auto& c : cases) EXPECT_EQ(LegendFromFile(c.file), c.text) << c.text;
+}
+
 // The published Windows-1252 code page's bytes 0x80-0x9F, both ways; the five it leaves
 // unassigned are read as their own numbers and never written.
 TEST(LegendEncodingTest, EveryByteOfTheCodePagesHighControlRange) {
