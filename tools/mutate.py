@@ -154,6 +154,7 @@ SWAPS = {"<": "<=", "<=": "<", ">": ">=", ">=": ">", "==": "!=", "!=": "==",
 BINARY_OPERATOR = re.compile(r"(?<=\s)(<=|>=|==|!=|&&|\|\||\+=|-=|<|>|\+|-)(?=\s)")
 NEGATION = re.compile(r"(?<![\w)\]!=<>])!(?=[\w(])")
 INTEGER = re.compile(r"(?<![\w.'])(0[xX][0-9a-fA-F']+|[0-9][0-9']*)([uUlLzZ]*)(?![\w.'])")
+PURE_SPECIFIER = re.compile(r"\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?=\s*\Z")
 RETURN_VALUE = re.compile(r"\breturn\s+((?:true|false)|(?:[A-Za-z_]\w*::)+[A-Za-z_]\w*)\s*;")
 CALL_STATEMENT = re.compile(
     r"^(\s*)((?:[A-Za-z_]\w*(?:::|\.|->))*[A-Za-z_]\w*\s*\(.*\)\s*;)\s*$")
@@ -224,12 +225,26 @@ def mutants_of(path: str, text: str, enums: dict[str, list[str]]) -> list[Mutant
         found.append(Mutant(path, start, end, replacement, line_of(start), change,
                             source_line(start)))
 
+    def joins_text(start: int, end: int) -> bool:
+        # A string literal (or a translated one) on either side: text joined with `+`,
+        # which `-` would only turn into a build error.
+        before = text[:start].rstrip()
+        after = text[end:].lstrip()
+        return before.endswith('"') or after.startswith('"') or after.startswith("_(")
+
     for m in BINARY_OPERATOR.finditer(masked):
         op = m.group(1)
+        if op in ("+", "-", "+=", "-=") and joins_text(m.start(1), m.end(1)):
+            continue
         add(m.start(1), m.end(1), SWAPS[op], f"{op} -> {SWAPS[op]}")
     for m in NEGATION.finditer(masked):
         add(m.start(), m.end(), "", "! dropped")
     for m in INTEGER.finditer(masked):
+        # A pure virtual's "= 0" and the numbers of an attribute are no values.
+        if PURE_SPECIFIER.search(masked, 0, m.start()) and masked[m.end():].lstrip().startswith(";"):
+            continue
+        if "__attribute__" in source_line(m.start()):
+            continue
         for other in bumped(m.group(1), m.group(2)):
             add(m.start(), m.end(), other, f"{m.group(0)} -> {other}")
     for m in RETURN_VALUE.finditer(masked):
