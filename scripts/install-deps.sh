@@ -14,6 +14,9 @@ packages=(
   # the Windows build and its tests under Wine (scripts/test-windows.sh); GoogleTest's
   # sources for the cross build; JSON for the core
   g++-mingw-w64-x86-64-posix wine64 googletest nlohmann-json3-dev
+  # the Qt kit for Windows (scripts/qt-mingw-kit.sh: Debian's Qt source, checked against the
+  # archive's keys), the window's tests under Wine (their font) and its installer
+  gcc-mingw-w64-x86-64-posix xz-utils perl debian-archive-keyring fonts-dejavu-core nsis
 )
 missing=()
 for p in "${packages[@]}"; do

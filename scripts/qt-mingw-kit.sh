@@ -6,7 +6,7 @@
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$kit/lib/cmake/Qt6/qt.toolchain.cmake"
 #
 # The kit holds Qt Base as the window needs it: Core, Gui, Widgets and Test as DLLs, the
-# `windows`, `direct2d`, `offscreen` and `minimal` platform plugins, the `windowsvista` style,
+# `windows`, `offscreen` and `minimal` platform plugins, the `windowsvista` style,
 # the GIF and ICO image plugins, and MinGW's C++ runtime DLLs in bin/. It lives outside the checkout, in
 # ${OMBREL_KIT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ombrel-kits}/qt-<version>-mingw-<hash>,
 # <hash> being the start of this script's SHA-256: a kit is built once per machine and built
@@ -153,6 +153,9 @@ base_options=(
   -DINPUT_opengl=no
   # Debian's source leaves out 3rdparty/wintab, which tablet input on Windows is built from.
   -DFEATURE_tabletevent=OFF
+  # The separate direct2d platform plugin: the window runs on the windows plugin, whose
+  # DirectWrite font engine needs only the direct2d feature. A tenth of the kit's build time.
+  -DFEATURE_direct2d1_1=OFF
   # Modules the window does not use.
   -DFEATURE_sql=OFF
   -DFEATURE_network=OFF

@@ -30,8 +30,13 @@ cmake -S . -B "$build" -G Ninja --no-warn-unused-cli \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
   -DOMBREL_WINDOW=ON -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON "$@" >/dev/null
 
-# The window's own test programs; the core's run in scripts/test-windows.sh.
-tests=(widgets_tests window_tests window_english_tests service_tests checks_tests sweep_tests)
+# The window's own test programs, those CTest labels "window"; the core's run in
+# scripts/test-windows.sh.
+mapfile -t tests < <(ctest --test-dir "$build" -N -L window | sed -n 's/^ *Test *#[0-9]*: //p')
+((${#tests[@]})) || {
+  echo "no window test programs in $build" >&2
+  exit 1
+}
 start=$SECONDS
 nice -n 10 cmake --build "$build" --parallel "${JOBS:-2}" \
   --target ombrel-manager ombrel_d2xxemu "${tests[@]}"

@@ -1,32 +1,73 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors and runs every test headless;
-# builds the command-line tool and the core for Windows and runs their tests under Wine;
-# runs every fuzz target over its corpus and then for a fixed 25 s each; then builds and
-# runs the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, stopping
-# at the first finding.
+# Installs what is missing and runs every check headless, stopping at the first failure:
+#   - the Qt kit for Windows (scripts/qt-mingw-kit.sh) is built in the background from the
+#     start, at the lowest priority, once per machine: it takes the cores the other stages
+#     leave idle and is waited for only by the Windows stage at the end;
+#   - every fuzz target over its corpus and then for a fixed 25 s each;
+#   - the whole suite, built with warnings as errors under AddressSanitizer and
+#     UndefinedBehaviorSanitizer (one build serves both: a plain build would run the same
+#     tests and find nothing these do not);
+#   - the Debian package, built as the README says, and its checks;
+#   - the Windows build with the kit: the core's, the tool's and the window's tests under
+#     Wine, both compared with the Linux programs just built, and the downloads (the tool's
+#     ZIP, the window's ZIP and installer).
+# Each stage's time goes to the log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 
-BUILD_DIR=build scripts/build.sh -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON
-ctest --test-dir build --output-on-failure --timeout 300 -j2
+started=$SECONDS
+stage_start=$SECONDS
+stage() {
+  echo "== test.sh: $1 after $(((SECONDS - stage_start) / 60)) min $(((SECONDS - stage_start) % 60)) s" \
+    "($(((SECONDS - started) / 60)) min in all)" >&2
+  stage_start=$SECONDS
+}
 
-# The Windows build (MinGW-w64): the core's and ombrel.exe's tests under Wine, ombrel.exe
-# compared with the Linux tool just built, and the ZIP download.
-scripts/test-windows.sh
+# The kit's build runs in a session of its own, so that a failing stage can stop all of it.
+kit_log="$(mktemp)"
+kit_path="$(mktemp)"
+setsid -w scripts/qt-mingw-kit.sh >"$kit_path" 2>"$kit_log" &
+kit_pid=$!
+stop_kit() {
+  if kill -0 "$kit_pid" 2>/dev/null; then
+    kill -TERM -- "-$kit_pid" 2>/dev/null || true
+    wait "$kit_pid" 2>/dev/null || true
+  fi
+  rm -f "$kit_log" "$kit_path"
+}
+trap stop_kit EXIT
 
 # A target that no longer builds, stops on its corpus or finds a fault fails the run.
 fuzz/run.sh all 25
+stage "fuzzing"
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
-BUILD_DIR=build-asan scripts/build.sh -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON \
-  -DOMBREL_SANITIZE=ON -DOMBREL_BENCH=OFF
+BUILD_DIR=build-asan scripts/build.sh -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON -DOMBREL_SANITIZE=ON \
+  -DOMBREL_BENCH=ON
+stage "suite built"
 ctest --test-dir build-asan --output-on-failure --timeout 600 -j2
+stage "suite passed"
 
 # The Debian package: built as the README says, then checked (lintian, desktop entry,
 # AppStream metadata, and the unpacked program finding its catalog).
 deb="$(scripts/package.sh)"
 scripts/check-package.sh "$deb"
+stage "package"
+
+# The Windows build (MinGW-w64) against the kit, compared with the Linux programs above.
+echo "waiting for the Qt kit for Windows (its log: $kit_log)" >&2
+if ! wait "$kit_pid"; then
+  tail -n 40 "$kit_log" >&2
+  echo "the Qt kit for Windows did not build" >&2
+  exit 1
+fi
+kit="$(tail -n 1 "$kit_path")"
+grep -E '^qt-mingw-kit: (built|kit)' "$kit_log" >&2 || true
+stage "kit waited for"
+OMBREL_QT_KIT="$kit" OMBREL_LINUX_TOOL="$PWD/build-asan/app/ombrel" \
+  OMBREL_LINUX_WINDOW="$PWD/build-asan/app/ombrel-manager" scripts/test-windows.sh
+stage "Windows"
