@@ -2,24 +2,13 @@
 // scaled down from the smallest rendering at least as large as asked for.
 #include <QFile>
 #include <QImage>
-#include <mutex>
 
+#include "app/widgets/ImageResource.h"
 #include "app/widgets/Images.h"
-
-// The resource lives in a static library: without a reference from the code that uses it,
-// the linker would drop its object file, and with it every image.
-static void registerImageResource() {
-    Q_INIT_RESOURCE(images);
-}
 
 namespace ombrel::widgets {
 
 namespace {
-
-void ensureResource() {
-    static std::once_flag once;
-    std::call_once(once, registerImageResource);
-}
 
 QString renderingPath(const char* name, int scale) {
     return QStringLiteral(":/images/") + prerenderedFileName(name, scale);
@@ -32,7 +21,7 @@ bool known(const char* name) {
 }  // namespace
 
 QIcon icon(const char* name) {
-    ensureResource();
+    ensureImageResource();
     if (!known(name)) return {};
     QIcon result;
     for (int scale : kPrerenderedScales) result.addFile(renderingPath(name, scale));
@@ -40,7 +29,7 @@ QIcon icon(const char* name) {
 }
 
 QPixmap picture(const char* name, const QSize& size, qreal devicePixelRatio) {
-    ensureResource();
+    ensureImageResource();
     if (size.isEmpty() || !known(name)) return {};
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     const QSize pixels = size * ratio;
@@ -59,7 +48,7 @@ QPixmap picture(const char* name, const QSize& size, qreal devicePixelRatio) {
 }
 
 QSize naturalSize(const char* name) {
-    ensureResource();
+    ensureImageResource();
     return QImage(renderingPath(name, kPrerenderedScales.front())).size();
 }
 

@@ -2,24 +2,13 @@
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <mutex>
 
+#include "app/widgets/ImageResource.h"
 #include "app/widgets/Images.h"
-
-// The resource lives in a static library: without a reference from the code that uses it,
-// the linker would drop its object file, and with it every image.
-static void registerImageResource() {
-    Q_INIT_RESOURCE(images);
-}
 
 namespace ombrel::widgets {
 
 namespace {
-
-void ensureResource() {
-    static std::once_flag once;
-    std::call_once(once, registerImageResource);
-}
 
 QString imagePath(const char* name) {
     return QStringLiteral(":/images/%1.svg").arg(QString::fromUtf8(name));
@@ -28,14 +17,14 @@ QString imagePath(const char* name) {
 }  // namespace
 
 QIcon icon(const char* name) {
-    ensureResource();
+    ensureImageResource();
     const QString path = imagePath(name);
     if (!QFile::exists(path)) return {};
     return QIcon(path);
 }
 
 QPixmap picture(const char* name, const QSize& size, qreal devicePixelRatio) {
-    ensureResource();
+    ensureImageResource();
     if (size.isEmpty() || !QFile::exists(imagePath(name))) return {};
     QSvgRenderer renderer(imagePath(name));
     if (!renderer.isValid()) return {};
@@ -52,7 +41,7 @@ QPixmap picture(const char* name, const QSize& size, qreal devicePixelRatio) {
 }
 
 QSize naturalSize(const char* name) {
-    ensureResource();
+    ensureImageResource();
     if (!QFile::exists(imagePath(name))) return {};
     QSvgRenderer renderer(imagePath(name));
     return renderer.isValid() ? renderer.viewBox().size() : QSize();
