@@ -35,8 +35,11 @@ if [ -n "$kit" ]; then
 else
   toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
 fi
+# Optimised as released, without debug information: the downloads are stripped, and debug
+# information would cost a third of the build's time.
 cmake -S . -B "$build" -G Ninja --no-warn-unused-cli "${toolchain[@]}" \
-  -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON -DOMBREL_LINUX_TOOL="$linux_tool" "$@" >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON -DOMBREL_LINUX_TOOL="$linux_tool" "$@" >/dev/null
 
 # What the Windows build has: the core libraries, the tool and the tests, with a kit the
 # window and its tests as well.
