@@ -5,5 +5,5 @@ ombrel_test(firmware_tests
 
 # The update command driven through the main window against the simulated unit.
 ombrel_test(firmware_window_tests QT_MAIN
-  SOURCES app/WindowFixture.cpp firmware/UpdateWindowTest.cpp
-  LIBS ombrel_window ombrel_sim Qt6::Test)
+  SOURCES firmware/UpdateWindowTest.cpp
+  LIBS ombrel_window_fixture ombrel_window ombrel_sim Qt6::Test)
