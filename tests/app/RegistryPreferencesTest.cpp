@@ -60,5 +60,30 @@ TEST_F(RegistryPreferencesTest, TheAbsentKeyIsCreatedAndAnExistingOneKeepsItsVal
     EXPECT_TRUE(loaded.serviceMode) << "the value stored before is still there";
 }
 
+TEST_F(RegistryPreferencesTest, AnInitialStoredAsANumberKeepsItsDefaultWithALogLine) {
+    const DWORD dword = 5;
+    const std::uint64_t qword = 6;
+    const std::wstring text = L"B";
+    const std::wstring digits = L"7";
+    setValue(L"edP1", REG_DWORD, &dword, sizeof dword);
+    setValue(L"edP2", REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * 2));
+    setValue(L"edP3", REG_QWORD, &qword, sizeof qword);
+    // Digits as text have always been read as the number.
+    setValue(L"ComPort", REG_SZ, digits.c_str(), static_cast<DWORD>((digits.size() + 1) * 2));
+
+    QSettingsPreferenceStore store(QStringLiteral("ombrel-tests"), QStringLiteral("Preferences"));
+    QStringList problems;
+    const Preferences loaded = LoadPreferences(store, &problems);
+    EXPECT_EQ(loaded.initials[0], QStringLiteral("0"));
+    EXPECT_EQ(loaded.initials[1], QStringLiteral("B"));
+    EXPECT_EQ(loaded.initials[2], QStringLiteral("0"));
+    EXPECT_EQ(loaded.portId, 7u);
+    EXPECT_EQ(
+        problems,
+        QStringList(
+            {QStringLiteral("Gespeicherter Wert \"edP1\" ist ungültig, Standardwert benutzt"),
+             QStringLiteral("Gespeicherter Wert \"edP3\" ist ungültig, Standardwert benutzt")}));
+}
+
 }  // namespace
 }  // namespace ombrel
