@@ -1,29 +1,27 @@
 #include "QSettingsPreferenceStore.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
+#include "PreferenceKey.h"
 #include "StoredPreferenceValue.h"
 
 namespace ombrel {
 
 QSettingsPreferenceStore::QSettingsPreferenceStore()
-    : settings_(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("tessaro"),
-                QStringLiteral("Ombrel5")) {}
+    : QSettingsPreferenceStore(QStringLiteral("tessaro"), QStringLiteral("Ombrel5")) {}
+
+QSettingsPreferenceStore::QSettingsPreferenceStore(const QString& organisation,
+                                                   const QString& application)
+    : settings_(QSettings::NativeFormat, QSettings::UserScope, organisation, application) {}
 
 QSettingsPreferenceStore::QSettingsPreferenceStore(const QString& iniFile)
     : settings_(iniFile, QSettings::IniFormat) {}
 
-// The key is a file here; QSettings writes one only when a value changes. NewOnly never
-// truncates a file that is already there, even one made meanwhile by another instance.
+// The ini-file store is a file on every platform; where the native store lives is the
+// platform's affair.
 void QSettingsPreferenceStore::createKeyIfAbsent() {
-    const QString path = settings_.fileName();
-    if (QFileInfo::exists(path)) return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    // Should this fail (a folder without write access), the close's save fails alike.
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) file.close();
+    if (settings_.format() == QSettings::NativeFormat)
+        CreateNativePreferenceKeyIfAbsent(settings_);
+    else
+        CreatePreferenceFileIfAbsent(settings_.fileName());
 }
 
 PreferenceStore::IntValue QSettingsPreferenceStore::readInt(const QString& name) {

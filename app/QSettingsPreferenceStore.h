@@ -11,6 +11,8 @@ namespace ombrel {
 class QSettingsPreferenceStore final : public PreferenceStore {
 public:
     QSettingsPreferenceStore();
+    // For tests: the native store under names of their own, not the program's key.
+    QSettingsPreferenceStore(const QString& organisation, const QString& application);
     // For tests: the same layout in a file of one's own.
     explicit QSettingsPreferenceStore(const QString& iniFile);
 

@@ -15,7 +15,8 @@ namespace ombrel {
 // anything from INT32_MIN up to UINT32_MAX is Ok (above INT32_MAX as its signed image).
 PreferenceStore::IntValue IntFromStoredValue(const QVariant& stored);
 
-// Anything that converts to text, except a list (which QSettings makes of "a, b").
+// Anything that converts to text, except a list (which QSettings makes of "a, b") and an
+// integer (the registry's DWORD or QWORD, or "@Variant(...)" of one in a file).
 PreferenceStore::StringValue StringFromStoredValue(const QVariant& stored);
 
 }  // namespace ombrel

@@ -47,7 +47,8 @@ check_target() {
       ;;
     preferences)
       sources=(fuzz/preferences_fuzz.cpp fuzz/QSettingsIniText.cpp app/Preferences.cpp
-               app/QSettingsPreferenceStore.cpp app/StoredPreferenceValue.cpp)
+               app/QSettingsPreferenceStore.cpp app/PreferenceKeyFile.cpp app/PreferenceKeyPosix.cpp
+               app/StoredPreferenceValue.cpp)
       read -r -a flags <<< "-fPIC $(pkg-config --cflags --libs Qt6Core)"
       options=(-dict="$root/fuzz/preferences.dict" -max_len=4096)
       # A damaged "@Variant(...)" value makes Qt ask for as many bytes as the value's length

@@ -5,6 +5,7 @@
 
 #include "app/Preferences.h"
 #include "app/QSettingsPreferenceStore.h"
+#include "support/QtPrinters.h"
 
 namespace ombrel {
 namespace {
@@ -85,6 +86,24 @@ TEST(PreferenceStoreTest, DamagedValuesKeepTheirDefaults) {
     EXPECT_EQ(loaded.record[0], 7);
     EXPECT_EQ(loaded.initials[0], QStringLiteral("0"));
     EXPECT_EQ(problems.size(), 4);
+}
+
+// A plain value in the file is text, digits included; only a value the file marks as a
+// number ("@Variant" of an integer, as the registry's DWORD reads) is no initial.
+TEST(PreferenceStoreTest, AnInitialTheFileHoldsAsANumberKeepsItsDefault) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Ombrel5.conf"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[General]\nedP1=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\nedP2=5\n");
+    f.close();
+    QSettingsPreferenceStore store(file);
+    QStringList problems;
+    const Preferences loaded = LoadPreferences(store, &problems);
+    EXPECT_EQ(loaded.initials[0], QStringLiteral("0"));
+    EXPECT_EQ(loaded.initials[1], QStringLiteral("5"));
+    EXPECT_EQ(problems, QStringList(QStringLiteral(
+                            "Gespeicherter Wert \"edP1\" ist ungültig, Standardwert benutzt")));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(StoredPreferenceValueTest, IntegersTakeTheDwordRangeAndNothingElse) {
     }
 }
 
-TEST(StoredPreferenceValueTest, TextIsAnythingThatConvertsToTextExceptALists) {
+TEST(StoredPreferenceValueTest, TextIsAnythingThatConvertsToTextExceptListsAndNumbers) {
     struct Case {
         const char* what;
         QVariant stored;
@@ -50,7 +50,14 @@ TEST(StoredPreferenceValueTest, TextIsAnythingThatConvertsToTextExceptALists) {
     const Case cases[] = {
         {"text", QStringLiteral("Ä"), Read::Ok, QStringLiteral("Ä")},
         {"empty text", QString(), Read::Ok, QString()},
-        {"number", QVariant(5), Read::Ok, QStringLiteral("5")},
+        {"digits", QStringLiteral("5"), Read::Ok, QStringLiteral("5")},
+        // The registry's REG_DWORD and REG_QWORD, and what "@Variant(...)" may hold.
+        {"int", QVariant(5), Read::WrongType, {}},
+        {"unsigned int", QVariant(5u), Read::WrongType, {}},
+        {"64-bit", QVariant(qlonglong(6)), Read::WrongType, {}},
+        {"unsigned 64-bit", QVariant(qulonglong(6)), Read::WrongType, {}},
+        {"short", QVariant::fromValue(short(7)), Read::WrongType, {}},
+        {"byte", QVariant::fromValue(static_cast<unsigned char>(8)), Read::WrongType, {}},
         {"bytes", QByteArray("ab"), Read::Ok, QStringLiteral("ab")},
         {"list", QStringList{QStringLiteral("a"), QStringLiteral("b")}, Read::WrongType, {}},
         {"invalid", QVariant(), Read::WrongType, {}},

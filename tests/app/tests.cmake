@@ -4,6 +4,10 @@ ombrel_test(window_tests QT_MAIN
           app/PreferenceStoreTest.cpp app/StoredPreferenceValueTest.cpp app/CaptionTest.cpp
           app/FileDialogTest.cpp
   LIBS ombrel_window_fixture ombrel_window ombrel_sim Qt6::Test)
+if(WIN32)
+  # The native store there is the registry.
+  target_sources(window_tests PRIVATE app/RegistryPreferencesTest.cpp)
+endif()
 
 # The window in English: its own process, since the language stays chosen once set.
 ombrel_test(window_english_tests QT_MAIN
