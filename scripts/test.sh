@@ -59,7 +59,27 @@ scripts/check-package.sh "$deb"
 stage "package"
 
 # The Windows build (MinGW-w64) against the kit, compared with the Linux programs above.
-echo "waiting for the Qt kit for Windows (its log: $kit_log)" >&2
+# From nothing the kit takes about 40 minutes of both cores, more than the stages above leave
+# idle. So that the whole run stays within CI's time, it waits for the kit only until
+# OMBREL_KIT_DEADLINE minutes (default 58) after the start. A kit not finished by then is
+# stopped, its work kept for the next run on this machine, and this run tests Windows
+# without the window: the core's and the tool's tests under Wine and the tool's ZIP. It says
+# so in its last lines.
+deadline=$((started + ${OMBREL_KIT_DEADLINE:-58} * 60))
+echo "waiting for the Qt kit for Windows at most $(((deadline - SECONDS) / 60)) min" >&2
+while kill -0 "$kit_pid" 2>/dev/null && ((SECONDS < deadline)); do
+  sleep 5
+done
+stage "kit waited for"
+if kill -0 "$kit_pid" 2>/dev/null; then
+  grep -E '^\[[0-9]+/[0-9]+\]' "$kit_log" | tail -n 1 >&2 || true
+  stop_kit
+  OMBREL_LINUX_TOOL="$PWD/build-asan/app/ombrel" scripts/test-windows.sh
+  stage "Windows (core and tool only)"
+  echo "test.sh: passed WITHOUT the window on Windows: the Qt kit for Windows was not built" \
+    "within ${OMBREL_KIT_DEADLINE:-58} min; run the test command again to finish it." >&2
+  exit 0
+fi
 if ! wait "$kit_pid"; then
   tail -n 40 "$kit_log" >&2
   echo "the Qt kit for Windows did not build" >&2
@@ -67,7 +87,7 @@ if ! wait "$kit_pid"; then
 fi
 kit="$(tail -n 1 "$kit_path")"
 grep -E '^qt-mingw-kit: (built|kit)' "$kit_log" >&2 || true
-stage "kit waited for"
 OMBREL_QT_KIT="$kit" OMBREL_LINUX_TOOL="$PWD/build-asan/app/ombrel" \
   OMBREL_LINUX_WINDOW="$PWD/build-asan/app/ombrel-manager" scripts/test-windows.sh
 stage "Windows"
+echo "test.sh: passed" >&2
