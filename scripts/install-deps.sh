@@ -14,6 +14,8 @@ packages=(
   # the Windows build and its tests under Wine (scripts/test-windows.sh); GoogleTest's
   # sources for the cross build; JSON for the core
   g++-mingw-w64-x86-64-posix wine64 googletest nlohmann-json3-dev
+  # the window's Windows installer (scripts/package-windows-window.sh)
+  nsis
 )
 missing=()
 for p in "${packages[@]}"; do
