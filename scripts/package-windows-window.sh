@@ -20,10 +20,10 @@
 # leaves the program's preferences. Any failed check fails the script. The two files' paths
 # are the last lines on stdout.
 #
-# Cost on a warm tree: 80-95 s on 2 busy shared cores (35 s of CPU), of which cpack 65-80 s
-# (the installer's LZMA compression 25 s of CPU; zlib would take 6 s and make it 12.4 MB
-# instead of 9 MB) and Wine 12 s (ten short starts, and ~3 s waiting for the uninstaller,
-# which runs on from a copy of itself).
+# Cost on a warm tree: 32 s of CPU, 45 s on 2 shared cores (up to 95 s when other builds
+# keep them busy). Of that, cpack 38 s (the installer's LZMA compression 25 s of CPU; zlib
+# would take 6 s and make it 12.4 MB instead of 9 MB) and Wine 6 s (twelve short starts, ~3 s
+# of it waiting for the uninstaller, which runs on from a copy of itself).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
