@@ -54,16 +54,21 @@ wine="$(sed -n 's/^OMBREL_WINE:FILEPATH=//p' "$cache")"
 }
 objdump="$(sed -n 's/^CMAKE_OBJDUMP:FILEPATH=//p' "$cache")"
 
-start=$SECONDS
-nice -n 10 cmake --build "$build" --parallel "${JOBS:-2}" \
-  --target ombrel-manager ombrel ombrel_catalog >/dev/null
-echo "targets built in $((SECONDS - start)) s"
-
-name=ombrel-manager-5.32-win64
-zip="$build/$name.zip"
-setup="$build/$name-setup.exe"
 logs="$build/package-logs"
 mkdir -p "$logs"
+start=$SECONDS
+nice -n 10 cmake --build "$build" --parallel "${JOBS:-2}" \
+  --target ombrel-manager ombrel ombrel_catalog >"$logs/build.log" 2>&1 || {
+  tail -30 "$logs/build.log" >&2
+  echo "building the download's programs failed (log: $logs/build.log)" >&2
+  exit 1
+}
+echo "targets built in $((SECONDS - start)) s"
+
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$cache")"
+name="ombrel-manager-$version-win64"
+zip="$build/$name.zip"
+setup="$build/$name-setup.exe"
 rm -f "$zip" "$setup"
 start=$SECONDS
 (cd "$build" && nice -n 10 cpack -G "ZIP;NSIS") >"$logs/cpack.log" 2>&1 || {
@@ -195,7 +200,7 @@ if ! tr -d '\000' <"$shortcut" 2>/dev/null |
 fi
 entry="$("$wine" reg query "HKCU\\$uninstall_key" 2>/dev/null | tr -d '\r')" || true
 windows_dir="C:\\users\\$(id -un)\\AppData\\Local\\Programs\\Ombrel-Manager"
-for value in "DisplayName +REG_SZ +Ombrel-Manager" "DisplayVersion +REG_SZ +5\.32" \
+for value in "DisplayName +REG_SZ +Ombrel-Manager" "DisplayVersion +REG_SZ +${version//./\\.}" \
   "Publisher +REG_SZ +tessaro" "InstallLocation +REG_SZ +${windows_dir//\\/\\\\}" \
   "UninstallString +REG_SZ +\"${windows_dir//\\/\\\\}\\\\Uninstall\.exe\"" \
   "QuietUninstallString +REG_SZ +\"${windows_dir//\\/\\\\}\\\\Uninstall\.exe\" /S"; do
