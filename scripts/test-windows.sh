@@ -57,7 +57,12 @@ wine="$(sed -n 's/^OMBREL_WINE:FILEPATH=//p' "$build/CMakeCache.txt")"
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j"${JOBS:-2}" -LE window
 
 # The download: ombrel-5.32-win64.zip with the program, its catalog, README and licences.
-(cd "$build" && cpack -G ZIP >/dev/null)
+if [ -n "$kit" ]; then
+  # CPack in the window's tree packs the window's download (below).
+  cmake --build "$build" --target ombrel_tool_zip >/dev/null
+else
+  (cd "$build" && cpack -G ZIP >/dev/null)
+fi
 zip="$build/ombrel-5.32-win64.zip"
 listing="$(cmake -E tar tf "$zip")"
 for f in ombrel.exe locale/en/LC_MESSAGES/default.mo README.txt LICENSES.txt; do
@@ -67,5 +72,5 @@ echo "$zip"
 
 if [ -n "$kit" ]; then
   BUILD_DIR="$build" scripts/test-window-windows.sh "$kit" -DOMBREL_LINUX_TOOL="$linux_tool" "$@"
-  BUILD_DIR="$build" scripts/package-windows-window.sh "$build" "$kit"
+  scripts/package-windows-window.sh "$build" "$kit"
 fi
