@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing and runs every check headless, stopping at the first failure:
 #   - the Qt kit for Windows (scripts/qt-mingw-kit.sh) is built in the background from the
-#     start, at the lowest priority, once per machine: it takes the cores the other stages
-#     leave idle and is waited for only by the Windows stage at the end;
+#     start, once per machine, in a session of its own (which the kernel gives about an even
+#     share of the cores, whatever its nice value); only the Windows stage at the end waits
+#     for it;
 #   - every fuzz target over its corpus and then for a fixed 25 s each;
 #   - the whole suite, built with warnings as errors under AddressSanitizer and
 #     UndefinedBehaviorSanitizer (one build serves both: a plain build would run the same
@@ -59,13 +60,13 @@ scripts/check-package.sh "$deb"
 stage "package"
 
 # The Windows build (MinGW-w64) against the kit, compared with the Linux programs above.
-# From nothing the kit takes about 40 minutes of both cores, more than the stages above leave
-# idle. So that the whole run stays within CI's time, it waits for the kit only until
-# OMBREL_KIT_DEADLINE minutes (default 58) after the start. A kit not finished by then is
-# stopped, its work kept for the next run on this machine, and this run tests Windows
-# without the window: the core's and the tool's tests under Wine and the tool's ZIP. It says
-# so in its last lines.
-deadline=$((started + ${OMBREL_KIT_DEADLINE:-58} * 60))
+# From nothing the kit was finished about 59 minutes after the start here (two cores), a few
+# minutes after the stages above. So that the whole run stays within CI's time whatever the
+# machine, it waits for the kit only until OMBREL_KIT_DEADLINE minutes (default 64) after
+# the start. A kit not finished by then is stopped, its work kept for the next run on this
+# machine, and this run tests Windows without the window: the core's and the tool's tests
+# under Wine and the tool's ZIP. It says so in its last lines.
+deadline=$((started + ${OMBREL_KIT_DEADLINE:-64} * 60))
 echo "waiting for the Qt kit for Windows at most $(((deadline - SECONDS) / 60)) min" >&2
 while kill -0 "$kit_pid" 2>/dev/null && ((SECONDS < deadline)); do
   sleep 5
@@ -77,7 +78,7 @@ if kill -0 "$kit_pid" 2>/dev/null; then
   OMBREL_LINUX_TOOL="$PWD/build-asan/app/ombrel" scripts/test-windows.sh
   stage "Windows (core and tool only)"
   echo "test.sh: passed WITHOUT the window on Windows: the Qt kit for Windows was not built" \
-    "within ${OMBREL_KIT_DEADLINE:-58} min; run the test command again to finish it." >&2
+    "within ${OMBREL_KIT_DEADLINE:-64} min; run the test command again to finish it." >&2
   exit 0
 fi
 if ! wait "$kit_pid"; then
