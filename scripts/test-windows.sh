@@ -39,13 +39,14 @@ fi
 # information would cost a third of the build's time.
 cmake -S . -B "$build" -G Ninja --no-warn-unused-cli "${toolchain[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON -DOMBREL_LINUX_TOOL="$linux_tool" "$@" >/dev/null
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON \
+  -DOMBREL_LINUX_TOOL="$linux_tool" "$@" >/dev/null
 
 # What the Windows build has: the core libraries, the tool and the tests, with a kit the
-# window and its tests as well.
+# window and its tests as well. The tool's ZIP is made once, below.
 mapfile -t targets < <(cmake --build "$build" --target help |
   sed -n 's/^\([a-z0-9_]*_tests\|ombrel\|ombrel-manager\|ombrel_[a-z0-9_]*\): phony$/\1/p' |
-  sort -u)
+  grep -vx ombrel_tool_zip | sort -u)
 echo "building: ${targets[*]}"
 nice -n 10 cmake --build "$build" --parallel "${JOBS:-2}" --target "${targets[@]}"
 
